@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+enum class TDialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class TDialogIcon { None, Error, Warning, Information, Confirmation };
+enum class TDialogAnswer { Ok, Cancel, Yes, No };
+
+// Modal questions go through here so that tests can answer them and the desktop
+// program can show real message boxes.
+class TDialogService {
+ public:
+  virtual ~TDialogService() = default;
+  virtual TDialogAnswer Ask(const std::string& text, TDialogButtons buttons, TDialogIcon icon) = 0;
+  void ShowError(const std::string& text) { Ask(text, TDialogButtons::Ok, TDialogIcon::Error); }
+};
+
+// Answers every question the same way; for programs without a display.
+class TFixedDialogService : public TDialogService {
+ public:
+  explicit TFixedDialogService(TDialogAnswer answer) : answer_(answer) {}
+  TDialogAnswer Ask(const std::string& text, TDialogButtons, TDialogIcon) override {
+    lastText = text;
+    return answer_;
+  }
+  std::string lastText;
+
+ private:
+  TDialogAnswer answer_;
+};
