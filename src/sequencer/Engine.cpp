@@ -1,6 +1,20 @@
 #include "sequencer/Engine.h"
 
-TEngine::TEngine(THostLink& host, TDialogService& dialogs) : host_(host), dialogs_(dialogs) {}
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string RunningProgramFolder() {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string(".") : exe.parent_path().string();
+}
+
+}  // namespace
+
+TEngine::TEngine(THostLink& host, TDialogService& dialogs)
+    : host_(host), dialogs_(dialogs), appFolder_(RunningProgramFolder()) {}
 
 TEngine::~TEngine() = default;
 

@@ -23,12 +23,18 @@ class TEngine {
   THostLink& Host() { return host_; }
   TDialogService& Dialogs() { return dialogs_; }
 
+  // The application folder holds Samples/, Styles/, Plugins/, Default/ and Loops/.
+  // It defaults to the folder of the running program.
+  const std::string& AppFolder() const { return appFolder_; }
+  void SetAppFolder(const std::string& folder) { appFolder_ = folder; }
+
   // The song as the program starts: four channels, tempo 140, pattern 1, an empty playlist.
   void CreateInitialSong();
 
  private:
   THostLink& host_;
   TDialogService& dialogs_;
+  std::string appFolder_;
   TSong song_;
   TPlaylist playlist_{song_};
 };
