@@ -13,8 +13,12 @@ std::string RunningProgramFolder() {
 
 }  // namespace
 
-TEngine::TEngine(THostLink& host, TDialogService& dialogs)
-    : host_(host), dialogs_(dialogs), appFolder_(RunningProgramFolder()) {}
+TEngine::TEngine(THostLink& host, TDialogService& dialogs, std::unique_ptr<TMidiOutput> midiOut)
+    : host_(host),
+      dialogs_(dialogs),
+      appFolder_(RunningProgramFolder()),
+      midiOut_(midiOut ? std::move(midiOut) : std::make_unique<TMidiOutput>()),
+      sequencer_(song_, playlist_, mixer_, *midiOut_, midiIn_, host_, dialogs_) {}
 
 TEngine::~TEngine() = default;
 

@@ -2,16 +2,22 @@
 // One loop in memory and everything that plays it. The desktop window, the command-line
 // tool and each test own one.
 
+#include <memory>
 #include <string>
 
+#include "audio/Mixer.h"
+#include "io/MidiIn.h"
+#include "io/MidiOut.h"
 #include "sequencer/DialogService.h"
 #include "sequencer/HostLink.h"
 #include "sequencer/Playlist.h"
+#include "sequencer/Sequencer.h"
 #include "sequencer/SongModel.h"
 
 class TEngine {
  public:
-  TEngine(THostLink& host, TDialogService& dialogs);
+  // A MIDI output may be handed in (tests record what is sent); otherwise the real one.
+  TEngine(THostLink& host, TDialogService& dialogs, std::unique_ptr<TMidiOutput> midiOut = nullptr);
   TEngine(const TEngine&) = delete;
   TEngine& operator=(const TEngine&) = delete;
   ~TEngine();
@@ -20,6 +26,10 @@ class TEngine {
   const TSong& Song() const { return song_; }
   TPlaylist& Playlist() { return playlist_; }
   const TPlaylist& Playlist() const { return playlist_; }
+  TMixer& Mixer() { return mixer_; }
+  TSequencer& Sequencer() { return sequencer_; }
+  TMidiOutput& MidiOut() { return *midiOut_; }
+  TMidiInput& MidiIn() { return midiIn_; }
   THostLink& Host() { return host_; }
   TDialogService& Dialogs() { return dialogs_; }
 
@@ -37,4 +47,8 @@ class TEngine {
   std::string appFolder_;
   TSong song_;
   TPlaylist playlist_{song_};
+  TMixer mixer_{song_, playlist_};
+  std::unique_ptr<TMidiOutput> midiOut_;
+  TMidiInput midiIn_;
+  TSequencer sequencer_;
 };

@@ -17,7 +17,11 @@ class THostLink {
  public:
   virtual ~THostLink() = default;
   virtual void PostMessage(int message, intptr_t param) = 0;
+  // Runs work on the user-interface thread and waits until it has run.
   virtual void RunOnUiThread(const std::function<void()>& work) = 0;
+  // Hands work to the user-interface thread without waiting. Hosts without such a
+  // thread run it at once.
+  virtual void PostToUiThread(std::function<void()> work) { work(); }
 };
 
 // A host for programs without a window: work runs on the calling thread and

@@ -51,3 +51,35 @@ class TScriptedDialogs : public TDialogService {
     return a;
   }
 };
+
+// A host with a user-interface thread of its own making: work handed over is queued
+// until the test runs it, so timer ticks happen exactly when the test says.
+#include <chrono>
+#include <condition_variable>
+
+class TQueueHost : public TRecordingHost {
+ public:
+  void PostToUiThread(std::function<void()> work) override {
+    std::lock_guard<std::mutex> guard(queueMutex_);
+    queue_.push_back(std::move(work));
+    queued_.notify_all();
+  }
+  void RunOnUiThread(const std::function<void()>& work) override { work(); }
+
+  // Waits up to `timeout` for queued work, then runs all of it. Returns how much ran.
+  int RunPending(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) {
+    std::deque<std::function<void()>> batch;
+    {
+      std::unique_lock<std::mutex> lock(queueMutex_);
+      queued_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+      batch.swap(queue_);
+    }
+    for (auto& work : batch) work();
+    return static_cast<int>(batch.size());
+  }
+
+ private:
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<std::function<void()>> queue_;
+};
