@@ -102,7 +102,8 @@ bool TMidiOutput::Open() {
     else
       port->openPort(static_cast<unsigned>(deviceId_), kProgramPortName);
   }
-  if (!port || sink_.failed || !port->isPortOpen()) {
+  // A virtual port never reports itself as connected; only errors tell.
+  if (!port || sink_.failed || (deviceId_ >= 0 && !port->isPortOpen())) {
     errorText_ = sink_.text.empty() ? "MIDI output Device " + productName_ + " could not be opened" : sink_.text;
     return false;
   }
