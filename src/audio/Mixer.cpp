@@ -1,10 +1,150 @@
 #include "audio/Mixer.h"
 
-TMixer::TMixer(TSong& song, TPlaylist& playlist) : song_(song), playlist_(playlist) {}
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "sequencer/StepRules.h"
+
+// ------------------------------------------------------------------ arithmetic
+
+int64_t PitchedLength(int64_t length, int cents) {
+  if (cents == 0) return length;
+  const long double ratio = std::pow(2.0L, static_cast<long double>(cents) * (1.0L / 1200.0L));
+  return static_cast<int64_t>(static_cast<long double>(length) / ratio);
+}
+
+void ResampleHold(const uint32_t* source, uint32_t* destination, int64_t h, int count, int64_t o, int64_t l) {
+  if (h <= 0 || l <= 0) return;
+  const uint64_t product = static_cast<uint64_t>(h) * static_cast<uint64_t>(o);
+  int64_t q = static_cast<int64_t>(product / static_cast<uint64_t>(l));
+  int64_t e = 2 * (static_cast<int64_t>(product % static_cast<uint64_t>(l)) - l);
+  for (int j = 0; j < count; ++j) {
+    destination[j] = source[q < h ? q : h - 1];
+    e += h;
+    while (e >= 0) {
+      ++q;
+      e -= l;
+    }
+  }
+}
+
+void PanGains(int pan, int32_t volume, int32_t& left, int32_t& right) {
+  // The angle is kept in single precision, as the gains have always been computed.
+  const float theta = static_cast<float>(pan * std::numbers::pi * (1.0 / 254.0));
+  left = static_cast<int32_t>(std::cos(static_cast<double>(theta)) * volume);
+  right = static_cast<int32_t>(std::sin(static_cast<double>(theta)) * volume);
+}
+
+int16_t ClipShift7(int64_t value) {
+  return static_cast<int16_t>(std::clamp<int64_t>(value >> 7, -32768, 32767));
+}
+
+// floor(x * G / 65536) for a 16-bit x and 0 <= G < 2^31, in 32-bit pieces so that it
+// vectorises: G = high * 65536 + low, and x * low always fits in 32 bits.
+__attribute__((target_clones("avx2", "default")))
+void MixIntegerPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight) {
+  const int32_t highL = gainLeft >> 16, lowL = gainLeft & 0xFFFF;
+  const int32_t highR = gainRight >> 16, lowR = gainRight & 0xFFFF;
+  int32_t* acc = &accumulator[0].left;
+  for (int i = 0; i < count; ++i) {
+    const int32_t l = source[2 * i], r = source[2 * i + 1];
+    acc[2 * i] += l * highL + ((l * lowL) >> 16);
+    acc[2 * i + 1] += r * highR + ((r * lowR) >> 16);
+  }
+}
+
+void MixIntegerPathReference(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft,
+                             int32_t gainRight) {
+  for (int i = 0; i < count; ++i) {
+    accumulator[i].left += static_cast<int32_t>((static_cast<int64_t>(source[2 * i]) * gainLeft) >> 16);
+    accumulator[i].right += static_cast<int32_t>((static_cast<int64_t>(source[2 * i + 1]) * gainRight) >> 16);
+  }
+}
+
+void MixFilterPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
+                   float cutoff, float resonance, TFilterState& state) {
+  const double c = cutoff, r = resonance;
+  const double aL = gainLeft / 65536.0, aR = gainRight / 65536.0;
+  double pL = state.leftPosition, vL = state.leftVelocity, pR = state.rightPosition, vR = state.rightVelocity;
+  for (int i = 0; i < count; ++i) {
+    vL += c * (source[2 * i] - pL);
+    pL += vL;
+    accumulator[i].left = static_cast<int32_t>(std::nearbyint(pL * aL + accumulator[i].left));
+    vL *= r;
+    vR += c * (source[2 * i + 1] - pR);
+    pR += vR;
+    accumulator[i].right = static_cast<int32_t>(std::nearbyint(pR * aR + accumulator[i].right));
+    vR *= r;
+  }
+  state.leftVelocity = vL;
+  state.rightVelocity = vR;
+  state.leftPosition = std::nearbyint(pL);
+  state.rightPosition = std::nearbyint(pR);
+}
+
+// ------------------------------------------------------------------ TMixer
+
+TMixer::TMixer(TSong& song, TPlaylist& playlist) : song_(song), playlist_(playlist) {
+  pool_.reserve(kVoicePoolSize);
+  for (int i = 0; i < kVoicePoolSize; ++i) {
+    pool_.push_back(std::make_unique<TMixChan>());
+    voices_[static_cast<size_t>(i)] = pool_.back().get();
+  }
+  SetMixBufferLength(4410);
+}
+
+void TMixer::SetMixBufferLength(int frames) {
+  TSongLock lock(song_.Lock());
+  mixBlock_ = MixBlockFor(frames);
+  accumulator_.assign(static_cast<size_t>(mixBlock_), TAccFrame{0, 0});
+  scratch_.assign(static_cast<size_t>(mixBlock_), 0);
+  scopeBlock_.data.assign(static_cast<size_t>(mixBlock_) * 2, 0);
+  scopeBlock_.frames = mixBlock_;
+  scopeBlock_.playLength = mixBlock_;
+  scopeReady_.store(false, std::memory_order_release);
+}
+
+void TMixer::ClearAccumulator() { std::fill(accumulator_.begin(), accumulator_.end(), TAccFrame{0, 0}); }
+
+void TMixer::StartVoice(const TWAVSample& sample, int64_t start, int32_t volume, float cutoff, float resonance,
+                        int64_t fullLength, int32_t cutKey, int32_t cutByKey, int pan) {
+  if (start + sample.frames <= mixPosition_ || voiceCount_ >= kVoicePoolSize) return;
+  TMixChan& v = *voices_[static_cast<size_t>(voiceCount_)];
+  v.sample = &sample;
+  v.start = start;
+  v.length = v.fullLength = fullLength;
+  PanGains(pan, volume, v.leftGain, v.rightGain);
+  v.cutoff = cutoff;
+  v.resonance = resonance;
+  v.leftPosition = v.rightPosition = v.leftVelocity = v.rightVelocity = 0;
+  v.cutByKey = cutByKey;
+  CutVoices(start, cutKey);
+  ++voiceCount_;
+}
+
+void TMixer::CutVoices(int64_t time, int32_t key) {
+  if (key == 0) return;
+  for (int i = voiceCount_ - 1; i >= 0; --i) {
+    TMixChan& v = *voices_[static_cast<size_t>(i)];
+    if (v.cutByKey == key && v.start != time && time < v.start + v.length) v.length = time - v.start;
+  }
+}
 
 void TMixer::ClearVoices() {
   TSongLock lock(song_.Lock());
   voiceCount_ = 0;
+}
+
+void TMixer::RemoveSampleVoices(const TWAVSample& sample) {
+  TSongLock lock(song_.Lock());
+  for (int i = 0; i < voiceCount_;) {
+    if (voices_[static_cast<size_t>(i)]->sample == &sample)
+      std::swap(voices_[static_cast<size_t>(i)], voices_[static_cast<size_t>(--voiceCount_)]);
+    else
+      ++i;
+  }
 }
 
 void TMixer::StartSequence(bool syncedToMidiInput) {
@@ -13,4 +153,226 @@ void TMixer::StartSequence(bool syncedToMidiInput) {
   clock_.step = -1;
   clock_.nextStepTime = syncedToMidiInput ? mixPosition_ - mixBlock_ : mixPosition_;
   clock_.playing = true;
+}
+
+void TMixer::RenderAhead() {
+  TSongLock lock(song_.Lock());
+  const int64_t blockEnd = mixPosition_ + mixBlock_;
+  if (clock_.playing) {
+    while (clock_.nextStepTime < blockEnd) {
+      if (clock_.step == 15) {
+        if (clock_.songPosition == clock_.endSongPosition) {
+          clock_.playing = false;
+          break;
+        }
+        if (transport_ && transport_->LoopPatterns()) {
+          clock_.songPosition = playlist_.WrapPosition(clock_.songPosition + 1);
+          clock_.currentPattern = playlist_.PatternsAtPosition(clock_.songPosition, clock_.patterns);
+        }
+      }
+      clock_.step = (clock_.step + 1) & 15;
+      if (transport_ && transport_->WavOnly()) transport_->StepAdvance();
+      for (int i = clock_.patterns.Count() - 1; i >= 0; --i) {
+        clock_.currentPattern = clock_.patterns[i];
+        ScheduleStep();
+      }
+      clock_.nextStepTime += song_.StepLength();
+    }
+  }
+  for (int i = 0; i < voiceCount_;) {
+    TMixChan& voice = *voices_[static_cast<size_t>(i)];
+    if (voice.start >= blockEnd) {
+      ++i;
+      continue;
+    }
+    MixVoice(voice, blockEnd);
+    if (blockEnd >= voice.start + voice.length)
+      std::swap(voices_[static_cast<size_t>(i)], voices_[static_cast<size_t>(--voiceCount_)]);
+    else
+      ++i;
+  }
+  mixPosition_ = blockEnd;
+}
+
+void TMixer::MixVoice(TMixChan& voice, int64_t blockEnd) {
+  int64_t n = mixPosition_ - voice.start;
+  const int64_t length = voice.length;
+  if (n >= length || length <= 0) return;
+  int64_t first = 0;
+  if (n < 0) {
+    first = -n;
+    n = 0;
+  }
+  const int count = static_cast<int>(std::min(length - n, blockEnd - mixPosition_ - first));
+  const TWAVSample& sample = *voice.sample;
+  const int16_t* source;
+  if (sample.playLength == voice.fullLength) {
+    source = sample.data.data() + 2 * n;
+  } else {
+    ResampleHold(reinterpret_cast<const uint32_t*>(sample.data.data()), scratch_.data(), sample.playLength, count,
+                 n, voice.fullLength);
+    source = reinterpret_cast<const int16_t*>(scratch_.data());
+  }
+  const int32_t mainVolume = song_.MainVolume();
+  const int32_t gainLeft = mainVolume * voice.leftGain;
+  const int32_t gainRight = mainVolume * voice.rightGain;
+  TAccFrame* target = accumulator_.data() + first;
+  if (voice.resonance != 0.0f || voice.cutoff != 1.0f) {
+    TFilterState state{voice.leftPosition, voice.rightPosition, voice.leftVelocity, voice.rightVelocity};
+    MixFilterPath(source, target, count, gainLeft, gainRight, voice.cutoff, voice.resonance, state);
+    voice.leftPosition = state.leftPosition;
+    voice.rightPosition = state.rightPosition;
+    voice.leftVelocity = state.leftVelocity;
+    voice.rightVelocity = state.rightVelocity;
+  } else if (gainLeft + gainRight != 0) {
+    MixIntegerPath(source, target, count, gainLeft, gainRight);
+  }
+}
+
+void TMixer::ScheduleStep() {
+  const int step = clock_.step;
+  const int pattern = clock_.currentPattern;
+  const int64_t stepLength = song_.StepLength();
+  const uint32_t swing = static_cast<uint32_t>(song_.Shuffle() * stepLength) >> 8;
+  const int64_t unswung = clock_.nextStepTime;
+  const int64_t base = (step & 1) ? unswung + swing : unswung;
+  for (int i = 0; i < song_.ChannelCount(); ++i) {
+    const TChannel& ch = song_.Channel(i);
+    if (!ch.on || !ch.GetStep(pattern, step)) continue;
+    const int velocity = ch.Lane(pattern, LaneVolume, step);
+    const int mix = ch.Lane(pattern, LaneMix, step);
+    SplitStepVelocity(ch, i, velocity, mix,
+                      [&](int target, int part) { TriggerChannel(target, part, i, base, unswung); });
+  }
+}
+
+void TMixer::TriggerChannel(int channel, int velocity, int lanesChannel, int64_t baseTime, int64_t unswungTime) {
+  const int a = ResolveRandomGroup(song_, channel, random_);
+  TChannel& ch = song_.Channel(a);
+  const TChannel& lanes = song_.Channel(lanesChannel);
+  const int pattern = clock_.currentPattern;
+  const int s = clock_.step;
+  const TWAVSample& sample = ch.sample;
+  if (sample.Empty()) {
+    CutVoices(baseTime, sample.cutGroup * 512);  // a channel without sample still cuts its group
+    return;
+  }
+  const int64_t stepLength = song_.StepLength();
+  int32_t volume = static_cast<int32_t>(static_cast<int64_t>(ch.volume) * velocity * 65536 / 12700);
+  int pan = std::clamp(lanes.Lane(pattern, LanePan, s) + ch.pan - 64, 0, 127);
+  int cents = 0;
+  int64_t fullLength;
+  if (ch.stretch != 0) {
+    fullLength = ch.stretch * stepLength;
+  } else {
+    cents = (ch.pitchable ? song_.MainPitch() : 0) + (lanes.Lane(pattern, LanePitch, s) - 120) * 10 +
+            (lanes.Lane(pattern, LaneNote, s) - ch.middleNote) * 100;
+    fullLength = PitchedLength(sample.playLength, cents);
+  }
+  const int resonanceLane = lanes.Lane(pattern, LaneResonance, s);
+  const int cutoffLane = lanes.Lane(pattern, LaneCutoff, s);
+  float r = resonanceLane != 0 ? static_cast<float>(std::cos((128 - resonanceLane) * std::numbers::pi / 256)) : 0.0f;
+  float c = cutoffLane != 0 ? static_cast<float>(1 - std::cos((128 - cutoffLane) * std::numbers::pi / 256)) : 1.0f;
+  int32_t cutKey = sample.cutGroup * 512;
+  int32_t cutByKey = sample.cutByGroup * 512;
+  StartVoice(sample, baseTime, volume, c, r, fullLength, cutKey, cutByKey, pan);
+
+  if (ch.delayFeedback > 0) {
+    const uint32_t swing = static_cast<uint32_t>(song_.Shuffle() * stepLength) >> 8;
+    for (int k = 1; k <= ch.echoes; ++k) {
+      volume = static_cast<int32_t>(
+          std::min<int64_t>(0x100000, static_cast<int64_t>(volume) * ch.delayFeedback / 128));
+      pan = std::clamp(pan + ch.delayPan - 128, 0, 127);
+      if (ch.delayPitch != 120 && ch.stretch == 0) {
+        cents += (ch.delayPitch - 120) * 10;
+        fullLength = PitchedLength(sample.playLength, cents);
+      }
+      if (const int d = ch.delayResonance; d != 128) {
+        const double changed = d < 128 ? r * d / 128.0 : 1 - (1 - static_cast<double>(r)) * (256 - d) / 128.0;
+        r = static_cast<float>(std::clamp(changed, 0.0, 1.0));
+      }
+      if (const int d = ch.delayCutoff; d != 128) {
+        const double changed = d > 128 ? (256 - d) * static_cast<double>(c) / 128.0 : 1 - (1 - static_cast<double>(c)) * d / 128.0;
+        c = static_cast<float>(std::clamp(changed, 0.0, 1.0));
+      }
+      if (cutKey != 0) ++cutKey;
+      if (cutByKey != 0) ++cutByKey;
+      int64_t echoBase = baseTime;
+      if (ch.delayFollowsShuffle)
+        echoBase = unswungTime + ((((k * ch.delayTime) >> 4) + s) & 1 ? swing : 0);
+      const uint32_t offset = static_cast<uint32_t>(k * stepLength * ch.delayTime) >> 4;
+      StartVoice(sample, echoBase + offset, volume, c, r, fullLength, cutKey, cutByKey, pan);
+    }
+  }
+  ch.dots[static_cast<size_t>(s)].store(288, std::memory_order_relaxed);
+  ch.dots[kStepsPerPattern].store(320, std::memory_order_relaxed);
+}
+
+void TMixer::MixOut(TAccFrame* run, int16_t* destination, int scopeOffsetBytes, int byteCount) {
+  const int frames = byteCount / 4;
+  if (song_.MainFilterActive()) {
+    const double c = static_cast<float>(song_.MainCutoffCoefficient());
+    const double r = static_cast<float>(song_.MainResonanceCoefficient());
+    TFilterState& f = masterFilter_;
+    for (int i = 0; i < frames; ++i) {
+      f.leftVelocity += c * (run[i].left - f.leftPosition);
+      f.leftPosition += f.leftVelocity;
+      run[i].left = static_cast<int32_t>(std::nearbyint(f.leftPosition));
+      f.leftVelocity *= r;
+      f.rightVelocity += c * (run[i].right - f.rightPosition);
+      f.rightPosition += f.rightVelocity;
+      run[i].right = static_cast<int32_t>(std::nearbyint(f.rightPosition));
+      f.rightVelocity *= r;
+    }
+    f.leftPosition = std::nearbyint(f.leftPosition);
+    f.rightPosition = std::nearbyint(f.rightPosition);
+  }
+  const bool visual = Visual();
+  int32_t peakLeft = 0, peakRight = 0;
+  if (visual) {
+    int32_t minL = 0, maxL = 0, minR = 0, maxR = 0;
+    for (int i = 0; i < frames; ++i) {
+      minL = std::min(minL, run[i].left);
+      maxL = std::max(maxL, run[i].left);
+      minR = std::min(minR, run[i].right);
+      maxR = std::max(maxR, run[i].right);
+    }
+    peakLeft = std::max(maxL >> 7, -(minL >> 7));
+    peakRight = std::max(maxR >> 7, -(minR >> 7));
+  }
+  const bool surround = Surround();
+  for (int i = 0; i < frames; ++i) {
+    destination[2 * i] = ClipShift7(run[i].left);
+    destination[2 * i + 1] = ClipShift7(surround ? -static_cast<int64_t>(run[i].right) : run[i].right);
+    run[i] = {0, 0};
+  }
+  if (dsp_ && dsp_->Enabled()) dsp_->ProcessRegion(destination, frames);
+  if (visual) {
+    if (!scopeReady_.load(std::memory_order_acquire)) {
+      const size_t offset = static_cast<size_t>(scopeOffsetBytes) / 2;
+      const size_t values = std::min(static_cast<size_t>(frames) * 2, scopeBlock_.data.size() - std::min(offset, scopeBlock_.data.size()));
+      std::memcpy(scopeBlock_.data.data() + offset, destination, values * sizeof(int16_t));
+      scopeReady_.store(true, std::memory_order_release);
+    }
+    int32_t seen = leftPeak.load(std::memory_order_relaxed);
+    while (seen < peakLeft && !leftPeak.compare_exchange_weak(seen, peakLeft)) {
+    }
+    seen = rightPeak.load(std::memory_order_relaxed);
+    while (seen < peakRight && !rightPeak.compare_exchange_weak(seen, peakRight)) {
+    }
+  }
+}
+
+void TMixer::PreviewChannel(int channel) {
+  TSongLock lock(song_.Lock());
+  const TChannel& ch = song_.Channel(channel);
+  if (ch.sample.Empty()) return;
+  const int64_t length = ch.stretch != 0 ? ch.stretch * song_.StepLength() : ch.sample.playLength;
+  StartVoice(ch.sample, mixPosition_, ch.volume * 65536 / 127, 1.0f, 0.0f, length, -1, -1, ch.pan);
+}
+
+void TMixer::PreviewSample(const TWAVSample& sample) {
+  TSongLock lock(song_.Lock());
+  if (sample.Empty()) return;
+  StartVoice(sample, mixPosition_, 51603, 1.0f, 0.0f, sample.playLength, -1, -1, 64);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/Mixer.h"
+#include "audio/SoundOutput.h"
 #include "io/MidiIn.h"
 #include "io/MidiOut.h"
 #include "sequencer/DialogService.h"
@@ -27,6 +28,7 @@ class TEngine {
   TPlaylist& Playlist() { return playlist_; }
   const TPlaylist& Playlist() const { return playlist_; }
   TMixer& Mixer() { return mixer_; }
+  TSoundOutput& Output() { return output_; }
   TSequencer& Sequencer() { return sequencer_; }
   TMidiOutput& MidiOut() { return *midiOut_; }
   TMidiInput& MidiIn() { return midiIn_; }
@@ -51,4 +53,5 @@ class TEngine {
   std::unique_ptr<TMidiOutput> midiOut_;
   TMidiInput midiIn_;
   TSequencer sequencer_;
+  TSoundOutput output_{song_, mixer_, host_};  // first to go: it ends the mix thread
 };

@@ -24,9 +24,11 @@ TSequencer::TSequencer(TSong& song, TPlaylist& playlist, TMixer& mixer, TMidiOut
   loopTimer_.SetHighestPriority(true);
   loopTimer_.SetInterval(song_.TimerInterval());
   loopTimer_.OnTimer = [this] { LoopTimerTimer(); };
+  mixer_.SetTransport(this);
 }
 
 TSequencer::~TSequencer() {
+  mixer_.SetTransport(nullptr);
   loopTimer_.SetEnabled(false);
   midiIn_.Close();
 }

@@ -7,11 +7,11 @@
 #include <random>
 #include <string>
 
+#include "audio/Mixer.h"
 #include "sequencer/Playlist.h"
 #include "sequencer/SongModel.h"
 #include "sequencer/ThreadTimer.h"
 
-class TMixer;
 class TMidiOutput;
 class TMidiInput;
 class THostLink;
@@ -36,17 +36,19 @@ struct TSequencerNotifications {
 constexpr std::array<int, 7> kTempoPresets = {120, 125, 130, 135, 140, 145, 150};
 std::string TempoPresetText(int bpm);  // "140 BPM"
 
-class TSequencer {
+class TSequencer : public TMixerTransport {
  public:
   TSequencer(TSong& song, TPlaylist& playlist, TMixer& mixer, TMidiOutput& midiOut, TMidiInput& midiIn,
              THostLink& host, TDialogService& dialogs);
-  ~TSequencer();
+  ~TSequencer() override;
 
   // Tempo
   void SetTempo(int bpm);
 
   // The clock
-  void StepAdvance();
+  void StepAdvance() override;
+  bool LoopPatterns() const override { return loopDown_; }
+  bool WavOnly() const override { return wavMode_; }
   void TriggerStep();
   void TriggerChannelMidi(int channel, int step);
   void SendChannelNote(int channelIndex, int velocity, int lanesChannel, int step);

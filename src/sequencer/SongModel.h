@@ -15,6 +15,8 @@
 
 class TDialogService;
 
+using TSongMutex = std::recursive_timed_mutex;
+
 constexpr int kStepsPerPattern = 16;
 constexpr int kPatternCount = 1000;  // pattern 0 is the silent pattern
 constexpr int kFirstPattern = 1;
@@ -136,7 +138,8 @@ class TSong {
   ~TSong();
 
   // The song lock guards the channel list, play positions, pattern lists and voices.
-  std::recursive_mutex& Lock() const { return lock_; }
+  // It can be waited for with a time-out, so the mix thread can give up when told to end.
+  TSongMutex& Lock() const { return lock_; }
 
   // The song lock plus a stopped output buffer; brackets nest.
   void BeginAudioPause();
@@ -206,7 +209,7 @@ class TSong {
   std::unique_ptr<TChannel> NewChannel(int index);
   void ChannelListChanged();
 
-  mutable std::recursive_mutex lock_;
+  mutable TSongMutex lock_;
   int pauseDepth_ = 0;
   TAudioPauseHooks* hooks_ = nullptr;
   std::vector<std::unique_ptr<TChannel>> channels_;
@@ -226,7 +229,7 @@ class TSong {
 };
 
 // RAII holder of the song lock.
-using TSongLock = std::lock_guard<std::recursive_mutex>;
+using TSongLock = std::lock_guard<TSongMutex>;
 
 // RAII holder of an audio pause bracket.
 class TAudioPause {
@@ -254,5 +257,10 @@ double MainCutoffFromPosition(int position);
 std::string MainVolumeHintText(int mainVolume);  // "Main Volume 100%"
 std::string ShuffleHintText(int shuffle);        // "Shuffle 50%"
 std::string MainPitchHintText(int cents);        // "Main Pitch -1.5"
+
+// Time base: 44100 frames per second.
+constexpr int kFrameRate = 44100;
+inline int64_t MsToFrames(int64_t ms) { return ms * 441 / 10; }
+inline int64_t FramesToMs(int64_t frames) { return frames * 10 / 441; }
 
 inline int ClampInt(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
