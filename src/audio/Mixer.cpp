@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include <immintrin.h>
+
 #include "sequencer/StepRules.h"
 
 // ------------------------------------------------------------------ arithmetic
@@ -43,16 +45,69 @@ int16_t ClipShift7(int64_t value) {
 
 // floor(x * G / 65536) for a 16-bit x and 0 <= G < 2^31, in 32-bit pieces so that it
 // vectorises: G = high * 65536 + low, and x * low always fits in 32 bits.
-__attribute__((target_clones("avx2", "default")))
-void MixIntegerPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight) {
-  const int32_t highL = gainLeft >> 16, lowL = gainLeft & 0xFFFF;
-  const int32_t highR = gainRight >> 16, lowR = gainRight & 0xFFFF;
-  int32_t* acc = &accumulator[0].left;
-  for (int i = 0; i < count; ++i) {
-    const int32_t l = source[2 * i], r = source[2 * i + 1];
-    acc[2 * i] += l * highL + ((l * lowL) >> 16);
-    acc[2 * i + 1] += r * highR + ((r * lowR) >> 16);
+// floor(x * G / 65536) exactly, sixteen bits at a time: with G = H * 65536 + L and
+// L = Ls + 65536 * b (Ls the signed reading of the low half, b its sign bit),
+// floor(x * G / 65536) = x * (H + b) + floor(x * Ls / 65536). The second term is the high
+// half of a 16 x 16 product; a multiply-add of the pairs (x, that) and (H + b, 1) sums
+// both in 32 bits. Needs H + b < 32768, which holds for every gain the mixer makes.
+static inline void IntegerSplit(int32_t gain, int16_t& signedLow, int16_t& high) {
+  const int32_t low = gain & 0xFFFF;
+  signedLow = static_cast<int16_t>(low >= 32768 ? low - 65536 : low);
+  high = static_cast<int16_t>((gain >> 16) + (low >= 32768 ? 1 : 0));
+}
+
+__attribute__((target("avx2")))
+static int MixIntegerAvx2(const int16_t* source, int32_t* acc, int values, int16_t lowL, int16_t lowR, int16_t highL,
+                          int16_t highR) {
+  const __m256i lows = _mm256_setr_epi16(lowL, lowR, lowL, lowR, lowL, lowR, lowL, lowR, lowL, lowR, lowL, lowR,
+                                         lowL, lowR, lowL, lowR);
+  const __m256i highsL = _mm256_setr_epi16(highL, 1, highR, 1, highL, 1, highR, 1, highL, 1, highR, 1, highL, 1,
+                                           highR, 1);
+  int i = 0;
+  for (; i + 16 <= values; i += 16) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i m = _mm256_mulhi_epi16(x, lows);
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x, m), highsL);  // values 0-3, 8-11
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x, m), highsL);  // values 4-7, 12-15
+    __m256i* a0 = reinterpret_cast<__m256i*>(acc + i);
+    __m256i* a1 = reinterpret_cast<__m256i*>(acc + i + 8);
+    _mm256_storeu_si256(a0, _mm256_add_epi32(_mm256_loadu_si256(a0), _mm256_permute2x128_si256(lo, hi, 0x20)));
+    _mm256_storeu_si256(a1, _mm256_add_epi32(_mm256_loadu_si256(a1), _mm256_permute2x128_si256(lo, hi, 0x31)));
   }
+  return i;
+}
+
+static int MixIntegerSse2(const int16_t* source, int32_t* acc, int values, int16_t lowL, int16_t lowR, int16_t highL,
+                          int16_t highR) {
+  const __m128i lows = _mm_setr_epi16(lowL, lowR, lowL, lowR, lowL, lowR, lowL, lowR);
+  const __m128i highs = _mm_setr_epi16(highL, 1, highR, 1, highL, 1, highR, 1);
+  int i = 0;
+  for (; i + 8 <= values; i += 8) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i m = _mm_mulhi_epi16(x, lows);
+    __m128i* a0 = reinterpret_cast<__m128i*>(acc + i);
+    __m128i* a1 = reinterpret_cast<__m128i*>(acc + i + 4);
+    _mm_storeu_si128(a0, _mm_add_epi32(_mm_loadu_si128(a0), _mm_madd_epi16(_mm_unpacklo_epi16(x, m), highs)));
+    _mm_storeu_si128(a1, _mm_add_epi32(_mm_loadu_si128(a1), _mm_madd_epi16(_mm_unpackhi_epi16(x, m), highs)));
+  }
+  return i;
+}
+
+void MixIntegerPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
+                    bool allowAvx2) {
+  int16_t lowL, lowR, highL, highR;
+  IntegerSplit(gainLeft, lowL, highL);
+  IntegerSplit(gainRight, lowR, highR);
+  if (gainLeft < 0 || gainRight < 0 || (gainLeft >> 16) >= 32767 || (gainRight >> 16) >= 32767) {
+    MixIntegerPathReference(source, accumulator, count, gainLeft, gainRight);
+    return;
+  }
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  int32_t* acc = &accumulator[0].left;
+  const int values = 2 * count;
+  const int done = (avx2 && allowAvx2) ? MixIntegerAvx2(source, acc, values, lowL, lowR, highL, highR)
+                        : MixIntegerSse2(source, acc, values, lowL, lowR, highL, highR);
+  MixIntegerPathReference(source + done, accumulator + done / 2, count - done / 2, gainLeft, gainRight);
 }
 
 void MixIntegerPathReference(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft,
@@ -63,25 +118,48 @@ void MixIntegerPathReference(const int16_t* source, TAccFrame* accumulator, int 
   }
 }
 
+namespace {
+
+// The two-pole low-pass of one voice, both sides, added into the accumulator.
+// Round to nearest, ties to even, for |x| < 2^51: adding and taking away 1.5 x 2^52
+// leaves no fraction bits. The same result as nearbyint in the default rounding mode,
+// without a library call on processors that lack a rounding instruction.
+inline double RoundNearest(double x) {
+  constexpr double kMagic = 6755399441055744.0;
+  return (x + kMagic) - kMagic;  // strict IEEE: never folded
+}
+
+}  // namespace
+
+// The two-pole low-pass, left and right side by side in one register pair: the same
+// operations in the same order on each side as a plain loop would do.
 void MixFilterPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
                    float cutoff, float resonance, TFilterState& state) {
-  const double c = cutoff, r = resonance;
-  const double aL = gainLeft / 65536.0, aR = gainRight / 65536.0;
-  double pL = state.leftPosition, vL = state.leftVelocity, pR = state.rightPosition, vR = state.rightVelocity;
+  const __m128d c = _mm_set1_pd(cutoff), r = _mm_set1_pd(resonance);
+  const __m128d a = _mm_setr_pd(gainLeft / 65536.0, gainRight / 65536.0);
+  const __m128d magic = _mm_set1_pd(6755399441055744.0);
+  __m128d p = _mm_setr_pd(state.leftPosition, state.rightPosition);
+  __m128d v = _mm_setr_pd(state.leftVelocity, state.rightVelocity);
+  const uint32_t* frames = reinterpret_cast<const uint32_t*>(source);
   for (int i = 0; i < count; ++i) {
-    vL += c * (source[2 * i] - pL);
-    pL += vL;
-    accumulator[i].left = static_cast<int32_t>(std::nearbyint(pL * aL + accumulator[i].left));
-    vL *= r;
-    vR += c * (source[2 * i + 1] - pR);
-    pR += vR;
-    accumulator[i].right = static_cast<int32_t>(std::nearbyint(pR * aR + accumulator[i].right));
-    vR *= r;
+    // One frame: two 16-bit samples widened to 32 bits, then to doubles.
+    const __m128i pair = _mm_cvtsi32_si128(static_cast<int>(frames[i]));
+    const __m128d x = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(pair, pair), 16));
+    v = _mm_add_pd(v, _mm_mul_pd(c, _mm_sub_pd(x, p)));
+    p = _mm_add_pd(p, v);
+    int32_t* acc = &accumulator[i].left;
+    const __m128d sum = _mm_add_pd(_mm_mul_pd(p, a), _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<__m128i*>(acc))));
+    const __m128d rounded = _mm_sub_pd(_mm_add_pd(sum, magic), magic);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(acc), _mm_cvttpd_epi32(rounded));
+    v = _mm_mul_pd(v, r);
   }
-  state.leftVelocity = vL;
-  state.rightVelocity = vR;
-  state.leftPosition = std::nearbyint(pL);
-  state.rightPosition = std::nearbyint(pR);
+  double pos[2], vel[2];
+  _mm_storeu_pd(pos, p);
+  _mm_storeu_pd(vel, v);
+  state.leftVelocity = vel[0];
+  state.rightVelocity = vel[1];
+  state.leftPosition = std::nearbyint(pos[0]);
+  state.rightPosition = std::nearbyint(pos[1]);
 }
 
 // ------------------------------------------------------------------ TMixer
@@ -186,6 +264,7 @@ void TMixer::RenderAhead() {
       continue;
     }
     MixVoice(voice, blockEnd);
+    // A voice that ends in this block leaves; its place goes to the last one, looked at next.
     if (blockEnd >= voice.start + voice.length)
       std::swap(voices_[static_cast<size_t>(i)], voices_[static_cast<size_t>(--voiceCount_)]);
     else
@@ -317,11 +396,11 @@ void TMixer::MixOut(TAccFrame* run, int16_t* destination, int scopeOffsetBytes, 
     for (int i = 0; i < frames; ++i) {
       f.leftVelocity += c * (run[i].left - f.leftPosition);
       f.leftPosition += f.leftVelocity;
-      run[i].left = static_cast<int32_t>(std::nearbyint(f.leftPosition));
+      run[i].left = static_cast<int32_t>(RoundNearest(f.leftPosition));
       f.leftVelocity *= r;
       f.rightVelocity += c * (run[i].right - f.rightPosition);
       f.rightPosition += f.rightVelocity;
-      run[i].right = static_cast<int32_t>(std::nearbyint(f.rightPosition));
+      run[i].right = static_cast<int32_t>(RoundNearest(f.rightPosition));
       f.rightVelocity *= r;
     }
     f.leftPosition = std::nearbyint(f.leftPosition);

@@ -76,7 +76,9 @@ void ResampleHold(const uint32_t* source, uint32_t* destination, int64_t h, int 
 // Voice gains: pan 0..127 (0 = hard left), volume 65536 = unity.
 void PanGains(int pan, int32_t volume, int32_t& left, int32_t& right);
 // Mixer paths, exposed for their tests and benchmarks.
-void MixIntegerPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight);
+// Uses AVX2 where the processor has it, unless told not to (so both can be tested).
+void MixIntegerPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
+                    bool allowAvx2 = true);
 void MixIntegerPathReference(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft,
                              int32_t gainRight);
 void MixFilterPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,

@@ -100,14 +100,54 @@ TEST(MixerArithmetic, IntegerPathMatchesItsReferenceAtEveryLengthAndGain) {
   for (int32_t gl : gains)
     for (int32_t gr : {gains[2], gains[6]})
       for (int offset : {0, 1, 3})
-        for (int count : {0, 1, 7, 8, 33, 255}) {
+        for (int count : {0, 1, 7, 8, 33, 255})
+          for (bool avx2 : {false, true}) {
           std::vector<TAccFrame> fast(300, TAccFrame{5, -5}), plain(300, TAccFrame{5, -5});
-          MixIntegerPath(source.data() + 2 * offset, fast.data() + offset, count, gl, gr);
+          MixIntegerPath(source.data() + 2 * offset, fast.data() + offset, count, gl, gr, avx2);
           MixIntegerPathReference(source.data() + 2 * offset, plain.data() + offset, count, gl, gr);
           for (int i = 0; i < 300; ++i)
             ASSERT_TRUE(fast[i].left == plain[i].left && fast[i].right == plain[i].right)
                 << "gain " << gl << "/" << gr << " offset " << offset << " count " << count << " frame " << i;
         }
+}
+
+// The filter recurrence written out plainly, one side after the other.
+void FilterReference(const int16_t* source, TAccFrame* acc, int count, int32_t gl, int32_t gr, float cutoff,
+                     float resonance, TFilterState& s) {
+  const double c = cutoff, r = resonance, aL = gl / 65536.0, aR = gr / 65536.0;
+  for (int i = 0; i < count; ++i) {
+    s.leftVelocity += c * (source[2 * i] - s.leftPosition);
+    s.leftPosition += s.leftVelocity;
+    acc[i].left = static_cast<int32_t>(std::nearbyint(s.leftPosition * aL + acc[i].left));
+    s.leftVelocity *= r;
+    s.rightVelocity += c * (source[2 * i + 1] - s.rightPosition);
+    s.rightPosition += s.rightVelocity;
+    acc[i].right = static_cast<int32_t>(std::nearbyint(s.rightPosition * aR + acc[i].right));
+    s.rightVelocity *= r;
+  }
+  s.leftPosition = std::nearbyint(s.leftPosition);
+  s.rightPosition = std::nearbyint(s.rightPosition);
+}
+
+TEST(MixerArithmetic, FilterPathMatchesThePlainRecurrence) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> sample(-32768, 32767), start(-3000, 3000);
+  std::vector<int16_t> source(2 * 500);
+  for (auto& v : source) v = static_cast<int16_t>(sample(random));
+  struct Case { float c, r; int32_t gl, gr; } cases[] = {
+      {1.0f, 0.5f, 128 * 51603, 128 * 30000}, {0.05f, 0.99f, 128 * 65536, 0}, {0.7f, 0.0f, 1, 128 * 0x100000},
+      {0.0001f, 1.0f, 128 * 1000, 128 * 1000}};
+  for (const auto& c : cases) {
+    TFilterState fast{static_cast<double>(start(random)), -7.0, 12.25, 0.5}, plain = fast;
+    std::vector<TAccFrame> a(500, TAccFrame{100, -100}), b = a;
+    for (int block = 0; block < 3; ++block) {  // state carried from block to block
+      MixFilterPath(source.data(), a.data(), 500, c.gl, c.gr, c.c, c.r, fast);
+      FilterReference(source.data(), b.data(), 500, c.gl, c.gr, c.c, c.r, plain);
+    }
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(a[i].left == b[i].left && a[i].right == b[i].right) << "frame " << i;
+    EXPECT_EQ(fast.leftPosition, plain.leftPosition);
+    EXPECT_EQ(fast.rightVelocity, plain.rightVelocity);
+  }
 }
 
 TEST_F(MixerFixture, IntegerPathIsFloorOfSampleTimesGain) {
