@@ -94,6 +94,11 @@ class TSoundOutput : public TAudioPauseHooks {
   int AheadMs() const { return aheadMs_; }
   static std::string BufferLengthLabel(int ms) { return "Buffer Length (" + std::to_string(ms) + "ms)"; }
   static std::string AheadLabel(int ms) { return "Ahead Duration (" + std::to_string(ms) + "ms)"; }
+  // The stored settings, in frames.
+  void SetAheadFrames(int frames) {
+    aheadBytes_ = 4u * static_cast<uint32_t>(std::max(0, frames));
+    aheadMs_ = static_cast<int>(FramesToMs(frames));
+  }
   // Resizes the mixer's block and recreates the buffer, inside an audio pause.
   void SetMixBufferLength(int frames);
   uint32_t BufferBytes() const { return bufferBytes_; }   // S

@@ -28,3 +28,12 @@ void TEngine::CreateInitialSong() {
   playlist_.Clear();
   song_.SetModified(false);
 }
+
+void TEngine::StartAudio(int driverIndex, int bufferFrames, int aheadFrames) {
+  output_.EnumerateOutputDrivers(driverIndex);
+  output_.OpenSelectedDriver();
+  output_.SetAheadFrames(aheadFrames);
+  output_.SetMixBufferLength(bufferFrames);
+  output_.StartOutput();
+  output_.StartMixThread();
+}

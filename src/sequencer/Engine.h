@@ -40,6 +40,10 @@ class TEngine {
   const std::string& AppFolder() const { return appFolder_; }
   void SetAppFolder(const std::string& folder) { appFolder_ = folder; }
 
+  // Opens the sound output as start-up does: the driver at `driverIndex` of the list
+  // (the last entry, "-none-", opens nothing), the mix buffers, the output and the mix thread.
+  void StartAudio(int driverIndex, int bufferFrames, int aheadFrames);
+
   // The song as the program starts: four channels, tempo 140, pattern 1, an empty playlist.
   void CreateInitialSong();
 

@@ -1,0 +1,132 @@
+// Sound through a real JACK server (dummy backend, started by the test script).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "sequencer/Engine.h"
+#include "support/JackProbe.h"
+#include "support/TestHost.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A plucked tone: loud enough to see, short enough to overlap a little.
+TWAVSample Tone(int frames, double hz) {
+  TWAVSample s;
+  s.frames = s.playLength = frames;
+  for (int i = 0; i < frames; ++i) {
+    const double envelope = 1.0 - static_cast<double>(i) / frames;
+    const auto v = static_cast<int16_t>(8000 * envelope * std::sin(2 * M_PI * hz * i / 44100));
+    s.data.push_back(v);
+    s.data.push_back(v);
+  }
+  return s;
+}
+
+struct SoundFixture : ::testing::Test {
+  TRecordingHost host;
+  TScriptedDialogs dialogs;
+  std::unique_ptr<TEngine> engine;
+
+  void SetUp() override {
+    if (!JackServerExpected()) GTEST_SKIP() << "needs the JACK server that tools/run-tests.sh starts";
+    engine = std::make_unique<TEngine>(host, dialogs);
+    engine->CreateInitialSong();
+  }
+  // Index of the first JACK device in the driver list.
+  int JackDriver() {
+    const auto names = engine->Output().EnumerateOutputDrivers(0);
+    for (size_t i = 0; i + 1 < names.size(); ++i)
+      if (names[i].rfind("Jack", 0) == 0) return static_cast<int>(i);
+    ADD_FAILURE() << "no JACK output device listed";
+    return static_cast<int>(names.size()) - 1;
+  }
+  void BusyLoop(int channels) {
+    TSong& song = engine->Song();
+    while (song.ChannelCount() < channels) song.AddChannel();
+    for (int c = 0; c < channels; ++c) {
+      song.Channel(c).sample = Tone(2000 + 300 * c, 110.0 * (1 + c % 7));
+      song.Channel(c).volume = 40;
+      for (int s = c % 2; s < 16; s += 1 + c % 2) song.SetStep(c, 1, s, 1);
+      if (c % 4 == 1) song.SetLane(c, 1, LaneCutoff, c % 16, 50);
+      if (c % 4 == 2) song.SetLane(c, 1, LanePitch, 0, 150);
+    }
+    engine->Sequencer().WAVonlyClick();
+    engine->Sequencer().SetTempo(170);
+  }
+};
+
+TEST_F(SoundFixture, BusyLoopPlaysAMinuteWithoutUnderrunsAtTenMilliseconds) {
+  const int driver = JackDriver();
+  engine->StartAudio(driver, static_cast<int>(MsToFrames(10)), static_cast<int>(MsToFrames(10)));
+  TSoundOutput& output = engine->Output();
+  ASSERT_TRUE(output.IsOpen());
+  ASSERT_TRUE(output.MixThreadRunning());
+  EXPECT_EQ(output.FormatLabel(), "(set at 44100Hz 16Bit STEREO)");
+  EXPECT_EQ(engine->Mixer().MixBlock(), 576);
+  BusyLoop(16);
+  engine->Sequencer().ToggleStart(TSender::StartButton);
+  const int64_t startPosition = engine->Mixer().MixPosition();
+  std::this_thread::sleep_for(60s);
+  engine->Sequencer().ToggleStart(TSender::StartButton);
+  int64_t mixed;
+  {
+    TSongLock lock(engine->Song().Lock());
+    mixed = engine->Mixer().MixPosition() - startPosition;
+  }
+  EXPECT_NEAR(static_cast<double>(mixed) / 44100.0, 60.0, 1.0) << "the mixer kept pace with the device";
+  EXPECT_EQ(output.UnderrunCount(), 0);
+  EXPECT_EQ(host.Count(MsgUnderrun), 0);
+  EXPECT_GT(host.Count(MsgPosition), 0) << "WAV mode: the mixer's clock moves the visible step";
+}
+
+TEST_F(SoundFixture, ShutAndReopenDuringPlayback) {
+  engine->StartAudio(JackDriver(), 4410, 4410);
+  BusyLoop(6);
+  engine->Sequencer().ToggleStart(TSender::StartButton);
+  TSoundOutput& output = engine->Output();
+  for (int round = 0; round < 3; ++round) {
+    std::this_thread::sleep_for(300ms);
+    output.ShutOutput();
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_FALSE(output.MixThreadRunning());
+    EXPECT_EQ(output.FormatLabel(), "(not opened)");
+    EXPECT_EQ(engine->Song().AudioPauseDepth(), 0);
+    output.ReopenOutput();
+    ASSERT_TRUE(output.IsOpen());
+    EXPECT_TRUE(output.MixThreadRunning());
+    EXPECT_EQ(engine->Mixer().MixBlock(), 4032) << "the same buffer length";
+  }
+  const int64_t before = engine->Mixer().MixPosition();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(engine->Mixer().MixPosition(), before) << "mixing goes on after reopening";
+}
+
+TEST_F(SoundFixture, NoneStartsNoMixThread) {
+  const auto names = engine->Output().EnumerateOutputDrivers(0);
+  ASSERT_EQ(names.back(), "-none-");
+  engine->StartAudio(static_cast<int>(names.size()) - 1, 4410, 4410);
+  TSoundOutput& output = engine->Output();
+  EXPECT_FALSE(output.IsOpen());
+  EXPECT_FALSE(output.MixThreadRunning());
+  EXPECT_EQ(output.FormatLabel(), "(not opened)");
+  BusyLoop(4);
+  engine->Sequencer().ToggleStart(TSender::StartButton);
+  engine->Mixer().PreviewChannel(0);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(engine->Mixer().MixPosition(), 0) << "nothing is mixed";
+  engine->Sequencer().ToggleStart(TSender::StartButton);
+}
+
+TEST_F(SoundFixture, DriverListEndsWithNoneAndClampsTheStoredIndex) {
+  const auto names = engine->Output().EnumerateOutputDrivers(999);
+  EXPECT_EQ(names.back(), "-none-");
+  EXPECT_EQ(engine->Output().SelectedDriver(), static_cast<int>(names.size()) - 1);
+  engine->Output().EnumerateOutputDrivers(-5);
+  EXPECT_EQ(engine->Output().SelectedDriver(), 0);
+}
+
+}  // namespace
