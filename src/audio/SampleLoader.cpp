@@ -192,6 +192,8 @@ std::string TSampleLoader::LocateSample(const std::string& name) {
   const std::string samples = SamplesFolder();
   if (IsFile(samples + fileName)) return samples + fileName;
   std::set<std::pair<dev_t, ino_t>> seen;
+  struct stat root {};
+  if (::stat(samples.c_str(), &root) == 0) seen.insert({root.st_dev, root.st_ino});
   return SearchTree(fs::path(samples), fileName, 0, seen);
 }
 
