@@ -31,6 +31,8 @@ constexpr uint16_t kTagImaAdpcm = 0x0011;
 constexpr uint16_t kTagGsm610 = 0x0031;
 constexpr uint16_t kTagExtensible = 0xFFFE;
 
+constexpr int kMaxSourceChannels = 1024;  // as many as libsndfile takes
+
 bool IsBlockCoded(uint16_t tag) { return tag == kTagMsAdpcm || tag == kTagImaAdpcm || tag == kTagGsm610; }
 
 // The least fmt chunk a format can be described by; 0 = the format is refused outright.
@@ -138,7 +140,9 @@ int32_t ConvertToOutputFormat(const uint8_t* data, uint64_t byteCount, TWAVSampl
   const int channels = Le16(format + 2);
   const int64_t rate = Le32(format + 4);
   const uint32_t blockAlign = Le16(format + 12);
-  if (channels < 1 || rate < kMinSourceRate || rate > kMaxSourceRate || blockAlign == 0) return ConvertBadFormat;
+  if (channels < 1 || channels > kMaxSourceChannels || rate < kMinSourceRate || rate > kMaxSourceRate ||
+      blockAlign == 0)
+    return ConvertBadFormat;
 
   // Only whole blocks (whole frames for PCM) are decoded; a trailing partial one is dropped.
   byteCount = std::min<uint64_t>(byteCount, 0xFFFFFFFFu);
@@ -175,6 +179,9 @@ int32_t ConvertToOutputFormat(const uint8_t* data, uint64_t byteCount, TWAVSampl
     if (factFrames > inFrames - 2 * perBlock && !perChannel) inFrames = factFrames;
   }
 
+  // Also keeps the frame arithmetic below far from overflowing.
+  if (inFrames > kMaxSampleFrames * (kMaxSourceRate / kOutputRate + 1)) return ConvertBadSize;
+
   const int outChannels = channels == 1 ? 1 : 2;
   const bool resample = rate != kOutputRate;
   const double ratio = static_cast<double>(kOutputRate) / static_cast<double>(rate);
@@ -182,7 +189,7 @@ int32_t ConvertToOutputFormat(const uint8_t* data, uint64_t byteCount, TWAVSampl
   if (expected > kMaxSampleFrames) return ConvertBadSize;
   const int64_t capacity = resample ? expected + 64 : expected;
 
-  const int64_t blockFrames = std::max<int64_t>(64, 262144 / channels);
+  const int64_t blockFrames = std::max<int64_t>(64, 65536 / channels);
   std::vector<float> decoded, picked, converted;
   std::unique_ptr<SRC_STATE, TResamplerDeleter> resampler;
   try {
