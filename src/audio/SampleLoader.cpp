@@ -1,0 +1,371 @@
+#include "audio/SampleLoader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "audio/WaveFile.h"
+#include "sequencer/SongModel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ToUpper(std::string text) {
+  for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+std::string ToLower(std::string text) {
+  for (auto& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+// Stored names may come from a loop saved elsewhere, so both separators count.
+std::string FileNameOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string StemOf(const std::string& path) {
+  std::string name = FileNameOf(path);
+  const auto dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && fs::is_regular_file(path, error);
+}
+
+// Depth-first, in the order the folder lists its entries: a folder's own candidate is
+// tried before any of its subfolders. Folders reached twice (links) are skipped.
+std::string SearchTree(const fs::path& folder, const std::string& fileName, int depth,
+                       std::set<std::pair<dev_t, ino_t>>& seen) {
+  const fs::path candidate = folder / fileName;
+  if (IsFile(candidate.string())) return candidate.string();
+  if (depth > 64) return {};
+  std::error_code error;
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const fs::path entry = it->path();
+    std::error_code kindError;
+    if (!fs::is_directory(entry, kindError)) continue;
+    struct stat status {};
+    if (::stat(entry.c_str(), &status) != 0 || !seen.insert({status.st_dev, status.st_ino}).second) continue;
+    std::string found = SearchTree(entry, fileName, depth + 1, seen);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+class TBusyCursor {
+ public:
+  explicit TBusyCursor(const TSampleUiHooks& ui) : ui_(ui) {
+    if (ui_.busyCursor) ui_.busyCursor(true);
+  }
+  ~TBusyCursor() {
+    if (ui_.busyCursor) ui_.busyCursor(false);
+  }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  const TSampleUiHooks& ui_;
+};
+
+double HueToChannel(double p, double q, double t) {
+  if (t < 0) t += 1;
+  if (t > 1) t -= 1;
+  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+  if (t < 1.0 / 2) return q;
+  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+  return p;
+}
+
+}  // namespace
+
+uint32_t HLSToColour(double hue, double lightness, double saturation) {
+  double r = lightness, g = lightness, b = lightness;
+  if (saturation != 0) {
+    const double q = lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+    const double p = 2 * lightness - q;
+    r = HueToChannel(p, q, hue + 1.0 / 3);
+    g = HueToChannel(p, q, hue);
+    b = HueToChannel(p, q, hue - 1.0 / 3);
+  }
+  auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return byte(r) | (byte(g) << 8) | (byte(b) << 16);
+}
+
+bool HasExtension(const std::string& name, const std::string& upperExtension) {
+  const std::string file = FileNameOf(name);
+  const auto dot = file.find_last_of('.');
+  return dot != std::string::npos && ToUpper(file.substr(dot)) == upperExtension;
+}
+
+TDropPlan PlanDrop(const std::vector<std::string>& files, int x, int y, const std::vector<TDropRow>& rows) {
+  TDropPlan plan;
+  if (files.empty()) return plan;
+  if (HasExtension(files.front(), ".TXP")) {
+    plan.kind = TDropKind::OpenLoop;
+    return plan;
+  }
+  const int count = static_cast<int>(files.size());
+  const int rowCount = static_cast<int>(rows.size());
+  int hit = -1;
+  for (int r = 0; r < rowCount; ++r) {
+    const TDropRow& row = rows[static_cast<size_t>(r)];
+    if (row.rolledUp && x >= row.right) continue;  // rolled-up rows share a line
+    if (row.bottom > y) {
+      hit = r;
+      break;
+    }
+  }
+  if (hit < 0) {
+    plan.kind = TDropKind::Append;
+    plan.row = rowCount;
+    plan.insertAt = rowCount;
+  } else {
+    const TDropRow& row = rows[static_cast<size_t>(hit)];
+    plan.row = hit;
+    if (y < row.top || (row.rolledUp && x < row.left)) {
+      plan.kind = TDropKind::Insert;
+      plan.insertAt = hit;
+      plan.insertCount = count;
+    } else {
+      plan.kind = TDropKind::Replace;
+      plan.pressStepGrid = !row.rolledUp;
+      plan.insertAt = hit + 1;
+      plan.insertCount = count - 1;
+    }
+  }
+  for (int k = 0; k < count; ++k) plan.channels.push_back(plan.row + k);
+  return plan;
+}
+
+// ---------------------------------------------------------------- TSampleLoader
+
+TSampleLoader::TSampleLoader(TSong& song, TSampleVoiceHooks& voices)
+    : song_(song), voices_(voices), generator_(std::random_device{}()) {
+  random = [this](int count) { return std::uniform_int_distribution<int>(0, count - 1)(generator_); };
+}
+
+std::string TSampleLoader::SamplesFolder() const {
+  std::string folder = appFolder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "Samples/";
+}
+
+void TSampleLoader::ShowHint(const std::string& text) {
+  if (ui.showHint) ui.showHint(text);
+}
+
+std::string TSampleLoader::LocateSample(const std::string& name) {
+  std::string path = name;
+  if (!path.empty() && path.front() == '\\') path = SamplesFolder() + path.substr(1);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.empty() || IsFile(path)) return path;
+
+  const std::string fileName = FileNameOf(path);
+  ShowHint("Locating: " + ToLower(fileName));
+  if (fileName.empty()) return {};
+  if (currentLoopFile) {
+    const std::string loop = currentLoopFile();
+    if (!loop.empty()) {
+      const std::string candidate = FolderOf(loop) + fileName;
+      if (IsFile(candidate)) return candidate;
+    }
+  }
+  const std::string samples = SamplesFolder();
+  if (IsFile(samples + fileName)) return samples + fileName;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  struct stat root {};
+  if (::stat(samples.c_str(), &root) == 0) seen.insert({root.st_dev, root.st_ino});
+  return SearchTree(fs::path(samples), fileName, 0, seen);
+}
+
+std::string TSampleLoader::StoredName(const std::string& located) const {
+  const std::string samples = SamplesFolder();
+  if (located.size() <= samples.size() || located.compare(0, samples.size(), samples) != 0) return located;
+  std::string relative = located.substr(samples.size());
+  std::replace(relative.begin(), relative.end(), '/', '\\');
+  return "\\" + relative;
+}
+
+void TSampleLoader::UpdateCollectSamplesItem() {
+  if (ui.collectSamplesEnabled) ui.collectSamplesEnabled(AnySampleName());
+}
+
+bool TSampleLoader::AnySampleName() const {
+  for (int c = 0; c < song_.ChannelCount(); ++c)
+    if (!song_.Channel(c).sampleFileName.empty()) return true;
+  return false;
+}
+
+int TSampleLoader::DistinctSampleNameCount() const {
+  std::set<std::string> names;
+  for (int c = 0; c < song_.ChannelCount(); ++c)
+    if (!song_.Channel(c).sampleFileName.empty()) names.insert(song_.Channel(c).sampleFileName);
+  return static_cast<int>(names.size());
+}
+
+void TSampleLoader::LoadChannelSample(int channel, const std::string& name, bool setName, bool refresh) {
+  if (channel < 0 || channel >= song_.ChannelCount()) return;
+  TChannel& ch = song_.Channel(channel);
+  // The same name again is a no-op, unless the last attempt left the channel without
+  // its sample: then the user may have put the file back.
+  if (name == ch.sampleFileName && (name.empty() || !ch.sample.Empty())) return;
+  if (!name.empty() && !HasExtension(name, ".WAV")) return;
+
+  std::string unreadable;
+  {
+    TBusyCursor busy(ui);
+    {
+      TAudioPause pause(song_);
+      voices_.RemoveSampleVoices(ch.sample);
+      const std::string located = LocateSample(name);
+      if (setName && settings.adjustChannelName) {
+        ch.colour = HLSToColour(random(361) / 360.0, 0.87, 0.6);
+        song_.SetChannelName(channel, StemOf(name));
+        if (song_.notify.channelChanged) song_.notify.channelChanged(channel);
+      }
+      ch.sample.FreeData();
+      if (!located.empty()) {
+        if (ReadWaveFile(located, effect_) == WaveOk) {
+          ApplySampleEffects(channel);
+        } else {
+          effect_.FreeData();
+          unreadable = FileNameOf(located);
+        }
+      }
+      // Not found or not readable: the channel plays without sample but keeps the
+      // reference, so the next save does not drop it and the next load tries again.
+      ch.sampleFileName = located.empty() ? name : StoredName(located);
+    }
+    if (!unreadable.empty()) ShowHint("Could not read " + unreadable);
+    if (refresh && ui.refreshSettingsWindow) ui.refreshSettingsWindow(channel);
+    if (ui.updateMainWindow) ui.updateMainWindow();
+  }
+  UpdateCollectSamplesItem();
+}
+
+void TSampleLoader::ApplySampleEffects(int channel) {
+  if (channel < 0 || channel >= song_.ChannelCount() || effect_.Empty()) return;
+  TChannel& ch = song_.Channel(channel);
+  ProcessSampleEffects(effect_, TSampleEffects::FromChannel(ch), song_.Lock());
+  const int64_t playLength = effect_.playLength;
+
+  TSongLock lock(song_.Lock());
+  const int64_t oldPlayLength = ch.sample.playLength;
+  ch.sample.data = std::move(effect_.data);
+  ch.sample.frames = effect_.frames;
+  effect_.FreeData();
+  // Voices keep the length they started with; only a new length makes them unsafe.
+  if (oldPlayLength != playLength) voices_.RemoveSampleVoices(ch.sample);
+  ch.sample.playLength = playLength;
+}
+
+void TSampleLoader::RefreshEffectSample(int channel) {
+  if (channel < 0 || channel >= song_.ChannelCount()) return;
+  const std::string located = LocateSample(song_.Channel(channel).sampleFileName);
+  if (located != previewName_) LoadPreviewSample(located);
+  if (!preview_.Empty()) {
+    effect_.data = preview_.data;
+    effect_.frames = preview_.frames;
+    effect_.playLength = preview_.playLength;
+  }
+}
+
+void TSampleLoader::ReprocessChannelSample(int channel) {
+  if (channel < 0 || channel >= song_.ChannelCount()) return;
+  RefreshEffectSample(channel);
+  ApplySampleEffects(channel);
+  if (ui.repaintSampleScope) ui.repaintSampleScope(channel);
+  if (ui.updateMainWindow) ui.updateMainWindow();
+}
+
+void TSampleLoader::LoadPreviewSample(const std::string& name) {
+  {
+    TSongLock lock(song_.Lock());
+    voices_.RemoveSampleVoices(preview_);
+    preview_.FreeData();
+  }
+  TBusyCursor busy(ui);
+  const std::string located = LocateSample(name);
+  // Read outside the lock, so that the mixer is not held up by the disk.
+  TWAVSample loaded;
+  if (located.empty() || ReadWaveFile(located, loaded) != WaveOk) loaded.FreeData();
+  {
+    TSongLock lock(song_.Lock());
+    preview_.data = std::move(loaded.data);
+    preview_.frames = loaded.frames;
+    preview_.playLength = loaded.frames;  // previews play to the end
+  }
+  previewName_ = located;
+}
+
+void TSampleLoader::PreviewFile(const std::string& name) {
+  LoadPreviewSample(name);
+  if (preview_.Empty()) return;
+  TSongLock lock(song_.Lock());
+  // Cut keys of -1: each preview cuts the one before it.
+  voices_.StartPreviewVoice(preview_, kPreviewVolume, 1.0, 0.0, preview_.playLength, -1, -1, kPreviewPan);
+}
+
+bool TSampleLoader::PreviewFromOpenDialog(const std::string& fileName) {
+  if (!settings.previewWAV || fileName == lastDialogPreview_ || !HasExtension(fileName, ".WAV")) return false;
+  std::error_code error;
+  const auto size = fs::file_size(fileName, error);
+  if (error || size > static_cast<uintmax_t>(kMaxDialogPreviewBytes)) return false;
+  lastDialogPreview_ = fileName;
+  PreviewFile(fileName);
+  return true;
+}
+
+int TSampleLoader::CollectSamples() {
+  const int count = DistinctSampleNameCount();
+  if (!ui.chooseFolder) return 0;
+  std::string startFolder;
+  if (currentLoopFile) startFolder = FolderOf(currentLoopFile());
+  const auto folder = ui.chooseFolder("Copy the " + std::to_string(count) + " samples you used to...", startFolder);
+  if (!folder || folder->empty()) return 0;
+  TBusyCursor busy(ui);
+  int copied = 0;
+  for (int c = 0; c < song_.ChannelCount(); ++c) {
+    const std::string located = LocateSample(song_.Channel(c).sampleFileName);
+    if (located.empty()) continue;
+    std::error_code error;  // a file that is there already, or any other failure, is skipped
+    if (fs::copy_file(located, fs::path(*folder) / FileNameOf(located), fs::copy_options::none, error)) ++copied;
+  }
+  return copied;
+}
+
+void TSampleLoader::DropFiles(const std::vector<std::string>& files, int x, int y, const std::vector<TDropRow>& rows) {
+  const TDropPlan plan = PlanDrop(files, x, y, rows);
+  if (plan.kind == TDropKind::None) return;
+  if (plan.kind == TDropKind::OpenLoop) {
+    if (ui.openLoop) ui.openLoop(files.front());
+    return;
+  }
+  if (plan.pressStepGrid && ui.pressStepGrid) ui.pressStepGrid(plan.row, x, y);
+  for (int n = 0; n < plan.insertCount; ++n) song_.InsertChannel(plan.insertAt);
+  for (size_t k = 0; k < files.size(); ++k) {
+    const int channel = plan.channels[k];
+    while (channel >= song_.ChannelCount()) song_.AddChannel();
+    LoadChannelSample(channel, files[k], true, true);
+  }
+  song_.SetModified();
+}
