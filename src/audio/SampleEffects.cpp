@@ -29,14 +29,14 @@ void DelayOneSide(TWAVSample& sample, int32_t stereoDelay) {
   sample.frames += d;
 }
 
-void Reverse(TWAVSample& sample, std::recursive_mutex& songLock) {
+void Reverse(TWAVSample& sample, TSongMutex& songLock) {
   std::vector<int16_t> reversed(sample.data.size());
   const int64_t last = sample.frames - 1;
   for (int64_t i = 0; i <= last; ++i) {
     reversed[static_cast<size_t>(2 * i)] = sample.data[static_cast<size_t>(2 * (last - i))];
     reversed[static_cast<size_t>(2 * i + 1)] = sample.data[static_cast<size_t>(2 * (last - i) + 1)];
   }
-  std::lock_guard<std::recursive_mutex> lock(songLock);
+  std::lock_guard<TSongMutex> lock(songLock);
   sample.data.swap(reversed);
 }
 
@@ -152,7 +152,7 @@ int64_t PlayLengthOf(const TWAVSample& sample) {
   return length;
 }
 
-void ProcessSampleEffects(TWAVSample& sample, const TSampleEffects& effects, std::recursive_mutex& songLock) {
+void ProcessSampleEffects(TWAVSample& sample, const TSampleEffects& effects, TSongMutex& songLock) {
   if (sample.frames <= 0 || sample.data.size() < static_cast<size_t>(sample.frames) * 2) return;
   const TSampleEffects fx = effects.Clamped();
   if (fx.stereoDelay != kNeutralStereoDelay) DelayOneSide(sample, fx.stereoDelay);

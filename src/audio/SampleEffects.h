@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "audio/WAVSample.h"
+#include "sequencer/SongLock.h"
 
 class TChannel;
 
@@ -43,7 +44,7 @@ inline int64_t MulDiv64(int64_t a, int64_t b, int64_t c) { return c == 0 ? 0 : a
 
 // Runs every effect on sample in place and sets its play length (frames without the
 // trailing run of silent frames). The reversed buffer is swapped in under songLock.
-void ProcessSampleEffects(TWAVSample& sample, const TSampleEffects& effects, std::recursive_mutex& songLock);
+void ProcessSampleEffects(TWAVSample& sample, const TSampleEffects& effects, TSongMutex& songLock);
 
 // Frames without the trailing run of frames whose left and right are both 0.
 int64_t PlayLengthOf(const TWAVSample& sample);

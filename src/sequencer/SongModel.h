@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "audio/WAVSample.h"
+#include "sequencer/SongLock.h"
 
 class TDialogService;
-
-using TSongMutex = std::recursive_timed_mutex;
 
 constexpr int kStepsPerPattern = 16;
 constexpr int kPatternCount = 1000;  // pattern 0 is the silent pattern
@@ -137,8 +136,6 @@ class TSong {
   TSong();
   ~TSong();
 
-  // The song lock guards the channel list, play positions, pattern lists and voices.
-  // It can be waited for with a time-out, so the mix thread can give up when told to end.
   TSongMutex& Lock() const { return lock_; }
 
   // The song lock plus a stopped output buffer; brackets nest.
@@ -227,9 +224,6 @@ class TSong {
   int wheelMode_ = 0;
   std::atomic<bool> modified_{false};
 };
-
-// RAII holder of the song lock.
-using TSongLock = std::lock_guard<TSongMutex>;
 
 // RAII holder of an audio pause bracket.
 class TAudioPause {

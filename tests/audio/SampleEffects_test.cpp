@@ -11,7 +11,7 @@ namespace {
 using Values = std::vector<int16_t>;
 
 TWAVSample Process(TWAVSample sample, const TSampleEffects& fx) {
-  std::recursive_mutex lock;
+  TSongMutex lock;
   ProcessSampleEffects(sample, fx, lock);
   return sample;
 }
@@ -63,7 +63,7 @@ TEST(Reverse, ReversesWholeFramesAfterTheStereoDelay) {
 }
 
 TEST(Reverse, SwapsTheBufferUnderTheSongLock) {
-  std::recursive_mutex lock;
+  TSongMutex lock;
   lock.lock();  // held elsewhere: the reverse must wait for it
   TWAVSample sample = StereoSample({1, 2}, {3, 4});
   TSampleEffects fx;
