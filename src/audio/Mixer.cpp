@@ -450,8 +450,9 @@ void TMixer::PreviewChannel(int channel) {
   StartVoice(ch.sample, mixPosition_, ch.volume * 65536 / 127, 1.0f, 0.0f, length, -1, -1, ch.pan);
 }
 
-void TMixer::PreviewSample(const TWAVSample& sample) {
+void TMixer::StartPreviewVoice(const TWAVSample& sample, int32_t volume, double cutoff, double resonance,
+                               int64_t length, int32_t cutKey, int32_t cutByKey, int32_t pan) {
   TSongLock lock(song_.Lock());
-  if (sample.Empty()) return;
-  StartVoice(sample, mixPosition_, 51603, 1.0f, 0.0f, sample.playLength, -1, -1, 64);
+  StartVoice(sample, mixPosition_, volume, static_cast<float>(cutoff), static_cast<float>(resonance), length, cutKey,
+             cutByKey, pan);
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "audio/SampleLoader.h"
 #include "audio/WAVSample.h"
 #include "sequencer/Playlist.h"
 #include "sequencer/SongModel.h"
@@ -85,7 +86,7 @@ void MixFilterPath(const int16_t* source, TAccFrame* accumulator, int count, int
                    float cutoff, float resonance, TFilterState& state);
 int16_t ClipShift7(int64_t value);  // accumulator >> 7, saturated
 
-class TMixer {
+class TMixer : public TSampleVoiceHooks {
  public:
   TMixer(TSong& song, TPlaylist& playlist);
 
@@ -109,7 +110,9 @@ class TMixer {
                   int64_t fullLength, int32_t cutKey, int32_t cutByKey, int pan);
   void CutVoices(int64_t time, int32_t key);
   void ClearVoices();
-  void RemoveSampleVoices(const TWAVSample& sample);
+  void RemoveSampleVoices(const TWAVSample& sample) override;
+  void StartPreviewVoice(const TWAVSample& sample, int32_t volume, double cutoff, double resonance, int64_t length,
+                         int32_t cutKey, int32_t cutByKey, int32_t pan) override;
   // Drops all voices and starts the clock at the mix position (one block early when
   // following an external MIDI clock).
   void StartSequence(bool syncedToMidiInput);
@@ -123,9 +126,8 @@ class TMixer {
   TAccFrame* Accumulator() { return accumulator_.data(); }
   void ClearAccumulator();
 
-  // Channel and file previews: one voice at the mix position that cuts the previous preview.
+  // A channel's sample at once: one voice at the mix position that cuts the previous preview.
   void PreviewChannel(int channel);
-  void PreviewSample(const TWAVSample& sample);
 
   // The visual (scope and meter) and the surround option.
   bool Visual() const { return visual_.load(std::memory_order_relaxed); }

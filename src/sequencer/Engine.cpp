@@ -18,7 +18,9 @@ TEngine::TEngine(THostLink& host, TDialogService& dialogs, std::unique_ptr<TMidi
       dialogs_(dialogs),
       appFolder_(RunningProgramFolder()),
       midiOut_(midiOut ? std::move(midiOut) : std::make_unique<TMidiOutput>()),
-      sequencer_(song_, playlist_, mixer_, *midiOut_, midiIn_, host_, dialogs_) {}
+      sequencer_(song_, playlist_, mixer_, *midiOut_, midiIn_, host_, dialogs_) {
+  samples_.appFolder = appFolder_;
+}
 
 TEngine::~TEngine() = default;
 

@@ -29,6 +29,7 @@ class TEngine {
   const TPlaylist& Playlist() const { return playlist_; }
   TMixer& Mixer() { return mixer_; }
   TSoundOutput& Output() { return output_; }
+  TSampleLoader& Samples() { return samples_; }
   TSequencer& Sequencer() { return sequencer_; }
   TMidiOutput& MidiOut() { return *midiOut_; }
   TMidiInput& MidiIn() { return midiIn_; }
@@ -38,7 +39,10 @@ class TEngine {
   // The application folder holds Samples/, Styles/, Plugins/, Default/ and Loops/.
   // It defaults to the folder of the running program.
   const std::string& AppFolder() const { return appFolder_; }
-  void SetAppFolder(const std::string& folder) { appFolder_ = folder; }
+  void SetAppFolder(const std::string& folder) {
+    appFolder_ = folder;
+    samples_.appFolder = folder;
+  }
 
   // Opens the sound output as start-up does: the driver at `driverIndex` of the list
   // (the last entry, "-none-", opens nothing), the mix buffers, the output and the mix thread.
@@ -57,5 +61,6 @@ class TEngine {
   std::unique_ptr<TMidiOutput> midiOut_;
   TMidiInput midiIn_;
   TSequencer sequencer_;
+  TSampleLoader samples_{song_, mixer_};
   TSoundOutput output_{song_, mixer_, host_};  // first to go: it ends the mix thread
 };
