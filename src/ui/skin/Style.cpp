@@ -190,7 +190,13 @@ void TStyle::Load(const QString& name, TStyleTargets& t) {
   const int width = t.window ? t.window->width() : 0;
   shape = QRegion(0, 0, width, kShapeHeight);
   ApplyConfig(t);
-  if (t.window) t.window->setMask(shape);
+  // Without holes the window keeps no mask at all: the plain rectangle needs none.
+  if (t.window) {
+    if (shape != QRegion(0, 0, width, kShapeHeight))
+      t.window->setMask(shape);
+    else if (!t.window->mask().isEmpty())
+      t.window->clearMask();
+  }
 
   CutBackgrounds(t);
   if (t.clampHeight) t.clampHeight();
