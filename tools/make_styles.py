@@ -1098,6 +1098,7 @@ def write_glacier(folder):
             "TitleFont=Arial,$FFD8A0,-12",
             "HintFont=Arial,$F0C890,-11",
             "ScopeCol=$FFD070",
+            "SampleScopeCol=$301810,$704020,$FFD070",
             "DefHole=0,0,6,0,0,6",
             "DefHole=389,0,395,0,395,6",
         ]))

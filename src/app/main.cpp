@@ -8,7 +8,8 @@
 namespace {
 
 int RunGallery(QApplication& app, const QStringList& args) {
-  TGalleryWindow gallery(QCoreApplication::applicationDirPath());
+  const int style = args.indexOf("--skin");
+  TGalleryWindow gallery(QCoreApplication::applicationDirPath(), style >= 0 && style + 1 < args.size() ? args[style + 1] : QString());
   const int grab = args.indexOf("--grab");
   if (grab >= 0) {
     // Draws the gallery once into a PNG file and ends: for the screenshot in the docs.
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   if (args.contains("--gallery")) return RunGallery(app, args);
   QTextStream(stdout) << "Tamborix " TAMBORIX_VERSION_TEXT "\n"
                       << "Usage: tamborix [/NoSplash] [/T] [LOOP.txp ...]\n"
-                      << "       tamborix --gallery [--grab FILE.png]\n"
+                      << "       tamborix --gallery [--skin NAME] [--grab FILE.png]\n"
                       << "The main window is not part of this build yet; use tamborix-cli, or look at the\n"
                       << "controls with --gallery.\n";
   return 0;
