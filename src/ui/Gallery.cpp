@@ -545,8 +545,11 @@ void TGalleryWindow::BuildChannelArea() {
   // The note editor's lane buttons, keyboards and a sample scope.
   const int laneX[6] = {8, 36, 62, 98, 125, 157};
   const char* laneHints[6] = {"|Pan", "|Volume", "|Pitch", "|Mix", "|Resonance", "|Cutoff"};
+  const char* laneNames[6] = {"FXPanSelect", "FXVolSelect", "FXPitchSelect", "FXMixSelect", "FXResoSelect", "FXCutOffSelect"};
   for (int i = 0; i < 6; ++i) {
     auto* b = new TMyTransButton(backWP_);
+    b->setObjectName(laneNames[i]);
+    targets_.namedControls.push_back(b);
     b->move(laneX[i], 198);
     SetHint(b, laneHints[i]);
     targets_.laneButtons[static_cast<size_t>(i)] = b;

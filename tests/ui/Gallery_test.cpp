@@ -107,6 +107,22 @@ TEST(Gallery, MenuBarOpensSubmenusAndSlidesToTheNeighbour) {
   EXPECT_FALSE(edit->isVisible());
 }
 
+TEST(Gallery, MenusOpenUpwardWhenTheBarSitsAtTheBottom) {
+  TGalleryWindow gallery(kAppFolder);
+  gallery.move(100, 400);
+  gallery.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
+  auto* bar = gallery.findChild<TNewMenu*>("NewMainMenu");
+  ASSERT_NE(bar, nullptr);
+  bar->SetPopupUpward(true);
+  bar->OpenItem(4);
+  QMenu* open = bar->OpenMenu();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->geometry().bottom() + 1, bar->mapToGlobal(QPoint(0, 0)).y());
+  EXPECT_EQ(open->x(), bar->mapToGlobal(QPoint(bar->Items()[4].left, 0)).x());
+  open->close();
+}
+
 TEST(Gallery, ChoosingTheSecondStyleRecoloursAndReshapes) {
   TGalleryWindow gallery(kAppFolder);
   EXPECT_TRUE(gallery.mask().isEmpty());

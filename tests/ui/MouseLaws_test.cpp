@@ -7,6 +7,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/controls/ImageList.h"
+#include "ui/controls/MoveBevel.h"
 #include "ui/controls/MyTransBtn.h"
 #include "ui/controls/PickNum.h"
 #include "ui/controls/Slider.h"
@@ -312,6 +313,39 @@ TEST(PictureButton, AMouseDownHandlerCanCancelThePress) {
   EXPECT_EQ(clicks.count(), 0);
   QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, {10, 10});
   EXPECT_TRUE(button.Down());
+}
+
+TEST(PictureButton, TheCaptionsAcceleratorClicksIt) {
+  QWidget window;
+  auto* button = new TMyTransButton(&window);
+  button->SetCaption("&Loop");
+  QSignalSpy clicks(button, &TMyTransButton::OnClick);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_L, Qt::AltModifier);
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_TRUE(button->Down());
+  button->setEnabled(false);
+  QTest::keyClick(&window, Qt::Key_L, Qt::AltModifier);
+  EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(MoveBevel, DraggingMovesItsControlByThePointersDisplacement) {
+  QWidget outer;
+  auto* panel = new QWidget(&outer);
+  panel->setGeometry(50, 60, 100, 40);
+  auto* bevel = new TMoveBevel(panel);
+  bevel->SetMoveControl(panel);
+  QTest::mousePress(bevel, Qt::LeftButton, Qt::NoModifier, {10, 10});
+  QTest::mouseMove(bevel, {25, 3});
+  EXPECT_EQ(panel->pos(), QPoint(65, 53));
+  // The bevel moved with the panel, so the same pointer now lies at (10, 10) again.
+  QTest::mouseMove(bevel, {10, 10});
+  EXPECT_EQ(panel->pos(), QPoint(65, 53));
+  QTest::mouseRelease(bevel, Qt::LeftButton, Qt::NoModifier, {10, 10});
+  QTest::mouseMove(bevel, {40, 40});  // no button: no drag
+  EXPECT_EQ(panel->pos(), QPoint(65, 53));
 }
 
 TEST(CaptionButton, PictureFollowsPressedAndDownByStyle) {

@@ -1,4 +1,5 @@
 // What the controls put on the screen, read back pixel by pixel.
+#include <QPainter>
 #include <QTest>
 
 #include "UiTestSupport.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/VexaUpDown.h"
 #include "ui/controls/WAVScope.h"
 #include "ui/controls/cmpKeyboard.h"
+#include "ui/skin/WPControl.h"
 
 namespace {
 
@@ -276,6 +278,23 @@ TEST(Gauge, BarFillsItsShareAndTheTextChangesColourOverIt) {
   gauge.SetMax(3);
   gauge.SetPosition(9);
   EXPECT_EQ(gauge.Text(), "100%");
+}
+
+TEST(Wallpaper, TilesFromTheTopLeftUnlessOnPaintTakesOver) {
+  QImage tile(2, 2, QImage::Format_RGB32);
+  tile.setPixel(0, 0, kWhite);
+  tile.setPixel(1, 0, kBlack);
+  tile.setPixel(0, 1, kBlack);
+  tile.setPixel(1, 1, kBlack);
+  TWPControl panel;
+  panel.resize(5, 5);
+  EXPECT_EQ(Grab(panel).pixel(2, 2), kBlack);  // black without a wallpaper
+  panel.SetWallpaper(tile);
+  QImage image = Grab(panel);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(image.pixel(x, y), (x % 2 == 0 && y % 2 == 0) ? kWhite : kBlack);
+  panel.OnPaint = [&panel](QPainter& p) { p.fillRect(panel.rect(), Qt::red); };
+  EXPECT_EQ(Grab(panel).pixel(0, 0), 0xFFFF0000u);
 }
 
 TEST(Keys, PlayingKeysTurnSilverAndTheMiddleNoteIsSteelBlue) {

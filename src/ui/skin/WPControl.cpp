@@ -5,6 +5,7 @@
 
 TWPControl::TWPControl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // never erases: the wallpaper covers everything
+  setAttribute(Qt::WA_StaticContents);    // tiled from the top-left: growing only adds
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);
   setPalette(pal);
