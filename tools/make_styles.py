@@ -217,9 +217,9 @@ class Noise:
 # ----------------------------------------------------------------------------- fonts
 
 
-def make_font(spec, spacing):
+def make_font(rows_by_char, spacing):
     glyphs = {}
-    for ch, rows in spec.items():
+    for ch, rows in rows_by_char.items():
         glyphs[ch] = rows.split()
     width = len(next(iter(glyphs.values()))[0])
     height = len(next(iter(glyphs.values())))

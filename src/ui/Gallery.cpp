@@ -432,12 +432,12 @@ void TGalleryWindow::BuildRemotePanel() {
   start->setGeometry(291, 6, 27, 42);
   start->SetDown(true);
 
-  struct SliderSpec {
+  struct SliderSetup {
     const char* name;
     const char* hint;
     int min, max, position, page;
   };
-  const SliderSpec specs[5] = {
+  const SliderSetup setups[5] = {
       {"MainVolSlider", "|Main Volume", 0, 128, 28, 8},
       {"ShuffleSlider", "|Shuffle", 0, 128, 100, 8},
       {"MainPitchSlider", "|Main Pitch", -1200, 1200, 0, 25},
@@ -446,11 +446,11 @@ void TGalleryWindow::BuildRemotePanel() {
   };
   for (int i = 0; i < 5; ++i) {
     auto* s = new TTrackSlider(menuPic_);
-    name(s, specs[i].name, specs[i].hint);
+    name(s, setups[i].name, setups[i].hint);
     s->setGeometry(312 + 16 * i, 0, 15, 71);
-    s->SetRange(specs[i].min, specs[i].max);
-    s->SetPosition(specs[i].position);
-    s->SetPageSize(specs[i].page);
+    s->SetRange(setups[i].min, setups[i].max);
+    s->SetPosition(setups[i].position);
+    s->SetPageSize(setups[i].page);
     s->SetLineSize(1);
     s->SetnBigTicks(3);
     s->SetCanGetFocus(false);
@@ -471,36 +471,36 @@ void TGalleryWindow::BuildRemotePanel() {
 
 void TGalleryWindow::BuildChannelArea() {
   // Channel rows as the main window shows them.
-  struct RowSpec {
+  struct RowSetup {
     const char* name;
     uint16_t steps;
     bool muted, selected;
     int volume;
   };
-  const RowSpec specs[3] = {
+  const RowSetup rowSetups[3] = {
       {"KICK", 0x1111 | 0x0200, false, true, 110},
       {"SNARE", 0x1010, false, false, 92},
       {"HATS", 0x5555, true, false, 70},
   };
-  for (const RowSpec& spec : specs) {
+  for (const RowSetup& setup : rowSetups) {
     auto row = std::make_unique<Row>();
     row->volume = new TWAVWheel(backWP_);
     row->volume->SetMax(127);
-    row->volume->SetValue(spec.volume);
+    row->volume->SetValue(setup.volume);
     row->volume->SetBorder(false);
     SetHint(row->volume, "|Channel Volume");
     row->mute = new TMyTransButton(backWP_);
-    row->mute->SetDown(spec.muted);
+    row->mute->SetDown(setup.muted);
     SetHint(row->mute, "|Mute / Solo");
     row->name = new TMyTransButton(backWP_);
-    row->name->SetCaption(spec.name);
+    row->name->SetCaption(setup.name);
     row->name->SetStayDown(true);
-    SetHint(row->name, QString("|") + spec.name);
+    SetHint(row->name, QString("|") + setup.name);
     row->select = new TMyTransButton(backWP_);
-    row->select->SetDown(spec.selected);
-    SetHint(row->select, QString("|Select ") + spec.name);
+    row->select->SetDown(setup.selected);
+    SetHint(row->select, QString("|Select ") + setup.name);
     row->steps = new TStepRowPreview(style_, backWP_);
-    row->steps->steps = spec.steps;
+    row->steps->steps = setup.steps;
     for (int s = 0; s < 16; ++s) {
       row->steps->upper[s] = static_cast<uint8_t>(64 + 40 * std::sin(s * 0.8));
       row->steps->lower[s] = static_cast<uint8_t>(30 + 6 * s);
