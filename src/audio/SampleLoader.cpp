@@ -1,5 +1,7 @@
 #include "audio/SampleLoader.h"
 
+#include "io/Colour.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -86,29 +88,8 @@ class TBusyCursor {
   const TSampleUiHooks& ui_;
 };
 
-double HueToChannel(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 1.0 / 2) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
 
 }  // namespace
-
-uint32_t HLSToColour(double hue, double lightness, double saturation) {
-  double r = lightness, g = lightness, b = lightness;
-  if (saturation != 0) {
-    const double q = lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
-    const double p = 2 * lightness - q;
-    r = HueToChannel(p, q, hue + 1.0 / 3);
-    g = HueToChannel(p, q, hue);
-    b = HueToChannel(p, q, hue - 1.0 / 3);
-  }
-  auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-  return byte(r) | (byte(g) << 8) | (byte(b) << 16);
-}
 
 bool HasExtension(const std::string& name, const std::string& upperExtension) {
   const std::string file = FileNameOf(name);

@@ -72,9 +72,6 @@ struct TDropPlan {
 // into new channels after it), before a row, or after the last one.
 TDropPlan PlanDrop(const std::vector<std::string>& files, int x, int y, const std::vector<TDropRow>& rows);
 
-// The standard hue/lightness/saturation conversion (all 0..1) to a 0x00BBGGRR colour.
-uint32_t HLSToColour(double hue, double lightness, double saturation);
-
 // Upper-case extension test for ".WAV" and ".TXP" on names with either separator.
 bool HasExtension(const std::string& name, const std::string& upperExtension);
 

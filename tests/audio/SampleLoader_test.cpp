@@ -1,4 +1,5 @@
 #include "audio/SampleLoader.h"
+#include "io/Colour.h"
 
 #include <gtest/gtest.h>
 
