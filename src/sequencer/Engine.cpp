@@ -39,3 +39,11 @@ void TEngine::StartAudio(int driverIndex, int bufferFrames, int aheadFrames) {
   output_.StartOutput();
   output_.StartMixThread();
 }
+
+TRenderPlan TEngine::RenderWav(const std::string& fileName) {
+  if (sequencer_.StartButtonDown()) {
+    sequencer_.SetStartButtonDown(false);
+    sequencer_.StartButtonClick(TSender::StartButton);
+  }
+  return renderer_.StartRender(fileName, sequencer_.LoopButtonDown());
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/Mixer.h"
+#include "audio/Render.h"
 #include "audio/SoundOutput.h"
 #include "io/MidiIn.h"
 #include "io/MidiOut.h"
@@ -30,6 +31,10 @@ class TEngine {
   TMixer& Mixer() { return mixer_; }
   TSoundOutput& Output() { return output_; }
   TSampleLoader& Samples() { return samples_; }
+  TRenderer& Renderer() { return renderer_; }
+  // "Render &WAV...": stops playback as the start button would, then renders the song when
+  // "Loop patterns" is on, else the edited pattern.
+  TRenderPlan RenderWav(const std::string& fileName);
   TSequencer& Sequencer() { return sequencer_; }
   TMidiOutput& MidiOut() { return *midiOut_; }
   TMidiInput& MidiIn() { return midiIn_; }
@@ -62,5 +67,6 @@ class TEngine {
   TMidiInput midiIn_;
   TSequencer sequencer_;
   TSampleLoader samples_{song_, mixer_};
+  TRenderer renderer_{song_, playlist_, mixer_, host_};
   TSoundOutput output_{song_, mixer_, host_};  // first to go: it ends the mix thread
 };

@@ -1,0 +1,63 @@
+#pragma once
+// Rendering a loop to a WAV file, faster than real time, with the playback mixer. The
+// render runs on a thread of its own inside an audio pause.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+class TSong;
+class TPlaylist;
+class TMixer;
+class THostLink;
+
+enum TRenderRemainder : int { RemainderCut = 0, RemainderLeave = 1, RemainderWrap = 2 };
+
+struct TRenderPlan {
+  int positions = 1;       // P: song positions rendered
+  int tempo = 140;
+  int64_t lengthMs = 0;    // P x 240000 / tempo
+  int gaugeMaximum = 0;
+};
+
+// What the render window shows.
+std::string RenderPatternLabel(int position, int positions);  // "Pattern: 1/3"
+std::string RenderTempoLabel(int tempo);                        // "Tempo: 140"
+std::string RenderLengthLabel(int64_t lengthMs);                // "Length: 2.0sec"
+std::string RenderCaption(const std::string& fileName);         // "Rendering " + name without folder
+
+class TRenderer {
+ public:
+  TRenderer(TSong& song, TPlaylist& playlist, TMixer& mixer, THostLink& host);
+  ~TRenderer();  // cancels and waits for a render in progress
+  TRenderer(const TRenderer&) = delete;
+  TRenderer& operator=(const TRenderer&) = delete;
+
+  int remainder = RemainderWrap;
+  std::string title;  // written as INAM
+  // Run on the user-interface thread through the host link, the render thread waiting.
+  std::function<void(int gaugePosition, const std::string& patternLabel)> onProgress;
+  // When the file is complete (or failed: error holds the reason).
+  std::function<void(bool ok, const std::string& error)> onFinished;
+
+  // Plans and starts the render of the song (or the edited pattern) into fileName.
+  // The caller has stopped playback first.
+  TRenderPlan StartRender(const std::string& fileName, bool wholeSong);
+  void Cancel() { cancel_ = true; }
+  bool Running() const { return running_; }
+  void Wait();
+  int64_t FramesWritten() const { return framesWritten_; }
+
+ private:
+  void RenderLoop(std::string fileName, bool wholeSong, int positions);
+
+  TSong& song_;
+  TPlaylist& playlist_;
+  TMixer& mixer_;
+  THostLink& host_;
+  std::thread thread_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<bool> running_{false};
+  std::atomic<int64_t> framesWritten_{0};
+};
