@@ -148,7 +148,8 @@ void TSoundOutput::StartOutput() {
   if (!open_) return;
   std::lock_guard<std::mutex> guard(ringMutex_);
   if (ring_.empty()) return;
-  readPos_ = (bufferBytes_ - aheadBytes_ % bufferBytes_) % bufferBytes_;
+  const uint32_t playPosition = (bufferBytes_ - aheadBytes_ % bufferBytes_) % bufferBytes_;
+  readPos_ = (playPosition + DeviceLead()) % bufferBytes_;
   playing_ = true;
 }
 
@@ -259,20 +260,30 @@ void TSoundOutput::Deliver(uint8_t* out, uint32_t bytes) {
   }
   // Wake the mix thread for every notification position the play cursor passed.
   for (int i = 0; i < 2; ++i) {
-    const uint32_t position = NotificationPosition(i);
+    const uint32_t position = (NotificationPosition(i) + DeviceLead()) % size;
     const uint32_t distance = (position + size - start) % size;
     if (distance < std::min(bytes, size)) notification_.Signal();
   }
 }
 
+// A device takes data ahead of what it plays. With an ahead duration longer than half the
+// buffer, the half a pass fills still holds the last bytes being played; those must have
+// been taken already, so the device reads that much ahead of the play cursor.
+uint32_t TSoundOutput::DeviceLead() const {
+  const uint32_t half = bufferBytes_ / 2;
+  return aheadBytes_ > half ? aheadBytes_ - half : 0;
+}
+
 uint32_t TSoundOutput::PlayCursor() const {
+  const uint32_t size = bufferBytes_;
+  return size == 0 ? 0 : (WriteCursor() + size - DeviceLead() % size) % size;
+}
+
+// Everything before the write cursor has been handed to the device.
+uint32_t TSoundOutput::WriteCursor() const {
   std::lock_guard<std::mutex> guard(ringMutex_);
   return readPos_;
 }
-
-// The device takes what it plays in whole periods, so the write cursor is where the
-// play cursor is: everything before it has been handed over.
-uint32_t TSoundOutput::WriteCursor() const { return PlayCursor(); }
 
 // ------------------------------------------------------------------ the mix thread
 

@@ -125,6 +125,7 @@ class TSoundOutput : public TAudioPauseHooks {
   // The buffer as the mix thread sees it (also for tests).
   uint32_t PlayCursor() const;
   uint32_t WriteCursor() const;
+  uint32_t DeviceLead() const;
   bool Playing() const { return playing_.load(); }
   void MixPass();  // one pass of the mix thread, with the song lock held by the caller
 
