@@ -1,6 +1,8 @@
 #include "io/LoopFile.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -22,47 +24,97 @@ constexpr TLaneRecord kLaneRecords[] = {
     {RecLaneMix, LaneMix},             {RecLaneResonance, LaneResonance}, {RecLaneCutoff, LaneCutoff},
     {RecLaneNote, LaneNote}};
 
+// Which lane a record id carries, -1 for none.
+constexpr std::array<int8_t, 256> LaneOfRecordTable() {
+  std::array<int8_t, 256> table{};
+  for (auto& entry : table) entry = -1;
+  for (const auto& lane : kLaneRecords) table[lane.id] = static_cast<int8_t>(lane.lane);
+  return table;
+}
+constexpr std::array<int8_t, 256> kLaneOfRecord = LaneOfRecordTable();
+
 // ---------------------------------------------------------------- writing
 
+// Appends records to a buffer that grows as needed; callers that write many small records
+// make room once and then put bytes without further checks.
 class TImageWriter {
  public:
-  TImageWriter() { bytes_.reserve(kInitialImageSize); }
+  TImageWriter() : bytes_(kInitialImageSize) {}
+
+  void Room(size_t n) {
+    if (used_ + n > bytes_.size()) bytes_.resize(std::max(bytes_.size() * 2, used_ + n));
+  }
+  void Put(uint8_t b) { bytes_[used_++] = b; }
+  void PutU16(uint16_t v) {
+    Put(static_cast<uint8_t>(v));
+    Put(static_cast<uint8_t>(v >> 8));
+  }
+  void PutU32(uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) Put(static_cast<uint8_t>(v >> shift));
+  }
 
   void Raw(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + size);
+    Room(size);
+    std::memcpy(bytes_.data() + used_, data, size);
+    used_ += size;
   }
   void U16(uint16_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+    Room(2);
+    PutU16(v);
   }
   void U32(uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<uint8_t>(v >> shift));
+    Room(4);
+    PutU32(v);
   }
   void Byte(TLoopRecord id, int value) {
-    bytes_.push_back(id);
-    bytes_.push_back(static_cast<uint8_t>(value));
+    Room(2);
+    Put(id);
+    Put(static_cast<uint8_t>(value));
   }
   void Word(TLoopRecord id, int value) {
-    bytes_.push_back(id);
-    U16(static_cast<uint16_t>(value));
+    Room(3);
+    PutWord(id, value);
+  }
+  void PutWord(TLoopRecord id, int value) {  // after Room
+    Put(id);
+    PutU16(static_cast<uint16_t>(value));
   }
   void Dword(TLoopRecord id, uint32_t value) {
-    bytes_.push_back(id);
-    U32(value);
+    Room(5);
+    Put(id);
+    PutU32(value);
   }
   void Data(TLoopRecord id, const void* data, size_t size) {
-    bytes_.push_back(id);
-    AppendVarLength(bytes_, static_cast<uint32_t>(size));
-    Raw(data, size);
+    std::vector<uint8_t> length;
+    AppendVarLength(length, static_cast<uint32_t>(size));
+    Room(1 + length.size() + size);
+    Put(id);
+    for (uint8_t b : length) Put(b);
+    std::memcpy(bytes_.data() + used_, data, size);
+    used_ += size;
   }
   void Text(TLoopRecord id, const std::string& text) { Data(id, text.c_str(), text.size() + 1); }
 
-  std::vector<uint8_t>& Bytes() { return bytes_; }
+  // Direct access for the step data; a local pointer keeps the compiler from reloading the
+  // buffer's address after every byte.
+  uint8_t* Cursor() { return bytes_.data() + used_; }
+  void Advance(const uint8_t* end) { used_ = static_cast<size_t>(end - bytes_.data()); }
+
+  std::vector<uint8_t> Finish() {
+    bytes_.resize(used_);
+    return std::move(bytes_);
+  }
 
  private:
   std::vector<uint8_t> bytes_;
+  size_t used_ = 0;
 };
+
+// A lane byte as the step editors leave it; inline, because the writer reads millions.
+uint8_t LaneByte(const TPatternRecord& record, TLane lane, int step) {
+  auto& byte = const_cast<uint8_t&>(record.lanes[lane][step]);
+  return std::atomic_ref<uint8_t>(byte).load(std::memory_order_relaxed);
+}
 
 uint32_t Pack(int low, int high) {
   return (static_cast<uint32_t>(low) & 0xFFFF) | ((static_cast<uint32_t>(high) & 0xFFFF) << 16);
@@ -112,13 +164,23 @@ void WriteChannel(TImageWriter& w, const TChannel& ch, int index) {
   for (int p = kFirstPattern; p <= kLastPattern; ++p) {
     const uint16_t mask = ch.StepMask(p);
     if (mask == 0) continue;
-    w.Word(RecPattern, p);
-    w.Word(RecSteps, mask);
+    w.Room(6 + kStepsPerPattern * kLaneCount * 3);  // the most one pattern can take
+    uint8_t* out = w.Cursor();
+    const auto put = [&out](uint8_t id, int low, int high) {
+      out[0] = id;
+      out[1] = static_cast<uint8_t>(low);
+      out[2] = static_cast<uint8_t>(high);
+      out += 3;
+    };
+    put(RecPattern, p & 0xFF, p >> 8);
+    put(RecSteps, mask & 0xFF, mask >> 8);
+    const TPatternRecord& record = ch.Record(p);
     for (int s = 0; s < kStepsPerPattern; ++s)
       for (const auto& lane : kLaneRecords) {
-        const uint8_t value = ch.Lane(p, lane.lane, s);
-        if (value != kLaneTable[lane.lane].defaultValue) w.Word(lane.id, s | (value << 8));
+        const uint8_t value = LaneByte(record, lane.lane, s);
+        if (value != kLaneTable[lane.lane].defaultValue) put(lane.id, s, value);
       }
+    w.Advance(out);
   }
 }
 
@@ -201,6 +263,12 @@ class TLoopApplier {
 
   void Apply(const TRecordView& r) {
     const uint32_t v = r.value;
+    if (const int lane = kLaneOfRecord[r.id]; lane >= 0) {  // by far the most common records
+      const int step = static_cast<int>(v & 0xFF);
+      if (step < kStepsPerPattern && pattern_ >= kFirstPattern)
+        Ch().SetLane(pattern_, static_cast<TLane>(lane), step, static_cast<int>(v >> 8));
+      return;
+    }
     switch (r.id) {
       case RecVersion: extras_.fileVersion = ParseVersionText(r.Text()); return;
       case RecTempo: song_.StoreTempo(ClampValue(v, kMinTempo, kMaxTempo)); return;
@@ -226,6 +294,7 @@ class TLoopApplier {
         // Indices above the limit were refused before anything was applied.
         while (static_cast<int>(v) >= song_.ChannelCount()) song_.AddChannel();
         channel_ = static_cast<int>(v);
+        current_ = &song_.Channel(channel_);
         return;
       case RecPattern:
         // Pattern 0 is the silent pattern and never holds steps: its data is dropped.
@@ -244,12 +313,6 @@ class TLoopApplier {
       case RecWindowHeight: extras_.windowHeight = v; return;
       default: break;
     }
-    for (const auto& lane : kLaneRecords)
-      if (r.id == lane.id) {
-        const int step = static_cast<int>(v & 0xFF);
-        if (step < kStepsPerPattern && pattern_ >= kFirstPattern) Ch().SetLane(pattern_, lane.lane, step, static_cast<int>(v >> 8));
-        return;
-      }
     ApplyChannelRecord(r);
   }
 
@@ -267,8 +330,11 @@ class TLoopApplier {
 
  private:
   TChannel& Ch() {
-    while (channel_ >= song_.ChannelCount()) song_.AddChannel();  // a song is never without channel 0
-    return song_.Channel(channel_);
+    if (!current_) {
+      while (channel_ >= song_.ChannelCount()) song_.AddChannel();  // a song is never without channel 0
+      current_ = &song_.Channel(channel_);
+    }
+    return *current_;
   }
 
   int Filter(uint32_t v, bool cutoff) const {
@@ -360,6 +426,7 @@ class TLoopApplier {
   TLoopExtras& extras_;
   const std::function<void(int, const std::string&)>& loadSample_;
   int channel_ = 0;
+  TChannel* current_ = nullptr;  // channels live on the heap and never move while reading
   int pattern_ = kFirstPattern;
 };
 
@@ -437,10 +504,10 @@ std::vector<uint8_t> BuildLoopImage(const TSong& song, const TPlaylist& playlist
   w.Word(RecLoopBackRow, playlist.LoopBackRow());
   w.Dword(RecWindowHeight, extras.windowHeight);
 
-  auto& bytes = w.Bytes();
+  std::vector<uint8_t> bytes = w.Finish();
   const uint32_t streamLength = static_cast<uint32_t>(bytes.size() - kStreamStart);
   for (int b = 0; b < 4; ++b) bytes[18 + static_cast<size_t>(b)] = static_cast<uint8_t>(streamLength >> (8 * b));
-  return std::move(bytes);
+  return bytes;
 }
 
 int ReadLoopImage(const uint8_t* data, size_t size, TSong& song, TPlaylist& playlist, TLoopExtras& extras,
