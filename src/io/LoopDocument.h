@@ -36,7 +36,9 @@ struct TLoopDocumentHooks {
   // volume knob, mute button and MIDI set-up (SendChannelSetup) follow the channel; SetTempo
   // applies the tempo; the main volume, pitch, resonance and cutoff sliders show their values;
   // LoopButtonClick applies "Loop patterns" (off: SelectEditedPattern of the edited pattern).
-  // Afterwards the screen repaints again and the cursor returns.
+  // When not loaded, a damaged file may have left the song reset to four empty channels,
+  // which the window shows. Either way the screen repaints again and the cursor returns.
+  // The error box, when there is one, comes after the audio pause has ended.
   std::function<void(bool loaded)> afterLoad;
   // After ResetLoop: SetPlaylistPosition(0), "&Collect Samples..." disabled, the main
   // filter's running state cleared.
