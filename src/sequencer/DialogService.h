@@ -1,9 +1,21 @@
 #pragma once
+#include <optional>
 #include <string>
 
 enum class TDialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class TDialogIcon { None, Error, Warning, Information, Confirmation };
 enum class TDialogAnswer { Ok, Cancel, Yes, No };
+
+// A file dialog's set-up. The filter reads "Description (*.ext)|*.ext".
+struct TFileDialogOptions {
+  std::string title;
+  std::string filter;
+  std::string defaultExtension;
+  std::string initialFolder;
+  std::string fileName;
+  bool overwritePrompt = false;
+  bool hideReadOnly = false;
+};
 
 // Modal questions go through here so that tests can answer them and the desktop
 // program can show real message boxes.
@@ -12,6 +24,9 @@ class TDialogService {
   virtual ~TDialogService() = default;
   virtual TDialogAnswer Ask(const std::string& text, TDialogButtons buttons, TDialogIcon icon) = 0;
   void ShowError(const std::string& text) { Ask(text, TDialogButtons::Ok, TDialogIcon::Error); }
+  // The chosen file, or nothing when the user cancels. Without a display nothing is chosen.
+  virtual std::optional<std::string> OpenFileName(const TFileDialogOptions&) { return std::nullopt; }
+  virtual std::optional<std::string> SaveFileName(const TFileDialogOptions&) { return std::nullopt; }
 };
 
 // Answers every question the same way; for programs without a display.
