@@ -28,7 +28,24 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-TLoopDocument::TLoopDocument(TEngine& engine) : engine_(engine) {}
+TLoopDocument::TLoopDocument(TEngine& engine) : engine_(engine) {
+  TSampleLoader& samples = engine_.Samples();
+  samples.currentLoopFile = [this] { return currentFile_; };
+  hooks.loadSample = [&samples](int channel, const std::string& storedName) {
+    samples.LoadChannelSample(channel, storedName, false, false);
+  };
+}
+
+// What a loaded loop sets in motion in the engine: the playing list, every channel's MIDI
+// set-up, the tempo's clock and the "Loop patterns" switch.
+void TLoopDocument::ApplyLoadedLoop() {
+  TSequencer& sequencer = engine_.Sequencer();
+  sequencer.SetPlaylistPosition(sequencer.SongPosition());
+  for (int c = 0; c < engine_.Song().ChannelCount(); ++c) sequencer.SendChannelSetup(c);
+  sequencer.SetTempo(engine_.Song().Tempo());
+  sequencer.SetLoopButtonDown(extras_.loopPatterns);
+  sequencer.LoopButtonClick();
+}
 
 std::string TLoopDocument::DefaultLoopPath() const {
   return (std::filesystem::path(engine_.AppFolder()) / "Default" / "Default.txp").string();
@@ -57,6 +74,7 @@ int TLoopDocument::ReadLoopData(const uint8_t* data, size_t size) {
 }
 
 bool TLoopDocument::WriteLoopFile(const std::string& fileName) {
+  extras_.loopPatterns = engine_.Sequencer().LoopButtonDown();
   const std::vector<uint8_t> image = BuildLoopImage(engine_.Song(), engine_.Playlist(), extras_);
   if (!WriteFileReplacing(fileName, image.data(), image.size(), lastError_)) return false;
   lastError_.clear();
@@ -83,6 +101,7 @@ bool TLoopDocument::LoadLoop(const std::string& fileName) {
       if (!caption_.empty() && hooks.showHint)
         hooks.showHint("Loop loaded... (" + std::to_string(length) + " patterns)");
     }
+    if (result == LoopRead) ApplyLoadedLoop();
     if (hooks.afterLoad) hooks.afterLoad(result == LoopRead);
     if (result == LoopRead && extras_.info.showOnOpen && hooks.showLoopInfo) hooks.showLoopInfo();
   }
@@ -105,6 +124,7 @@ void TLoopDocument::ResetLoop() {
     song.SetShuffle(0);
     song.ResetMainControls();
     song.SelectExclusive(0);
+    engine_.Sequencer().SetPlaylistPosition(0);
   }
   if (hooks.afterReset) hooks.afterReset();
 }

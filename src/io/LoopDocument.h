@@ -25,12 +25,14 @@ extern const char kLoopFileFilter[];      // "Tamborix file (*.txp)|*.txp"
 // What the windows and the transport do around the document's steps. Any may be empty.
 struct TLoopDocumentHooks {
   // Loads a channel's sample by its stored name (folder of the current loop, then the
-  // samples folder), without renaming the channel. Empty: only the name is kept.
+  // samples folder), without renaming the channel; the engine's sample loader unless
+  // replaced. Empty: only the name is kept.
   std::function<void(int channel, const std::string& storedName)> loadSample;
   // Before a load: the channel settings window shows channel 0, the channel area stops
   // repainting, the busy cursor shows.
   std::function<void()> beforeLoad;
-  // After a load attempt, still inside its audio pause. When loaded: the main window
+  // After a load attempt, still inside its audio pause; the engine has already applied a
+  // loaded loop (playing list, MIDI set-up, tempo, "Loop patterns"). When loaded: the main window
   // re-lays itself for the channel count and the settings window shows channel 0;
   // SetPlaylistPosition with the current position reloads the playing list; every channel's
   // volume knob, mute button and MIDI set-up (SendChannelSetup) follow the channel; SetTempo
@@ -108,6 +110,7 @@ class TLoopDocument {
   std::string UntitledPath() const;      // Loops/untitled.txp in the application folder
 
  private:
+  void ApplyLoadedLoop();
   bool SaveTo(const std::string& fileName);
   void AddRecentFile(const std::string& fileName);
 

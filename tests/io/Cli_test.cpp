@@ -62,7 +62,7 @@ struct CliFixture : ::testing::Test {
     song.SetShuffle(40);
     song.SetMainPitch(-300);
     song.AddChannel();
-    doc.Extras().loopPatterns = true;
+    engine.Sequencer().SetLoopButtonDown(true);  // "Loop patterns", as the file will store it
     doc.Extras().windowHeight = 77;
     doc.Info().title = "Demo";
     doc.Info().link = "https://example.org";
