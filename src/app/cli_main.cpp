@@ -42,9 +42,10 @@ class TCliSession {
  public:
   TCliSession() : engine_(host_, dialogs_), document_(engine_) { engine_.CreateInitialSong(); }
 
-  // Samples keep their stored names; the commands need no sound.
+  // Loads as the program does: samples from the loop's folder or the Samples folder; a
+  // sample that is not found keeps its stored name.
   bool Load(const std::string& file, std::string& reason) {
-    if (document_.ReadLoopFile(file) == LoopRead) return true;
+    if (document_.LoadLoop(file)) return true;
     reason = document_.LastError();
     return false;
   }
