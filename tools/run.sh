@@ -6,4 +6,5 @@ cd "$top"
 tools/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
-exec build/app/tamborix-cli help "$@"
+# Until the main window arrives, the program plays the demo loop from the terminal.
+exec build/app/tamborix-cli play "$@" build/app/Default/Default.txp

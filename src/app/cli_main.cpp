@@ -9,6 +9,7 @@
 
 #include "io/LoopDocument.h"
 #include "io/RichText.h"
+#include "app/CliSession.h"
 #include "sequencer/Engine.h"
 
 namespace {
@@ -22,43 +23,19 @@ const char kUsage[] =
     "  help                       show this text\n"
     "  version                    print the program's version\n"
     "  resave LOOP.txp OUT.txp    load a loop and write it again\n"
-    "  info [--json] LOOP.txp     describe a loop, in words or as JSON\n";
+    "  info [--json] LOOP.txp     describe a loop, in words or as JSON\n"
+    "  render [--remainder cut|leave|wrap] [--song|--pattern] LOOP.txp OUT.wav\n"
+    "                             render the loop (or song) to a WAV file\n"
+    "  export-midi [--pattern] [--bank-method 0|1] LOOP.txp OUT.mid\n"
+    "                             export the song (or the edited pattern) as a MIDI file\n"
+    "  play [--audio DEVICE] [--midi-out DEVICE] [--buffer-ms N] [--ahead-ms N]\n"
+    "       [--midi-only|--wav-only] [--seconds S] LOOP.txp\n"
+    "                             play through the sound and MIDI devices until Ctrl-C\n"
+    "  devices                    list the sound outputs and MIDI ports\n"
+    "\n"
+    "DEVICE is an index or a part of a name, as 'devices' lists them.\n";
 
 using Json = nlohmann::ordered_json;
-
-int Fail(const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "tamborix-cli: %s: %s\n", file.c_str(), reason.c_str());
-  return 1;
-}
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "tamborix-cli: %s (try 'tamborix-cli help')\n", message.c_str());
-  return 1;
-}
-
-// Each command works on the song as the program starts (tempo 140, pattern 1, "Loop
-// patterns" off), without the default loop, so a file's missing records keep those values.
-class TCliSession {
- public:
-  TCliSession() : engine_(host_, dialogs_), document_(engine_) { engine_.CreateInitialSong(); }
-
-  // Loads as the program does: samples from the loop's folder or the Samples folder; a
-  // sample that is not found keeps its stored name.
-  bool Load(const std::string& file, std::string& reason) {
-    if (document_.LoadLoop(file)) return true;
-    reason = document_.LastError();
-    return false;
-  }
-
-  TEngine& Engine() { return engine_; }
-  TLoopDocument& Document() { return document_; }
-
- private:
-  TDirectHostLink host_;
-  TFixedDialogService dialogs_{TDialogAnswer::Cancel};
-  TEngine engine_;
-  TLoopDocument document_;
-};
 
 std::string VersionText(int64_t version) {
   return std::to_string(version / 1000000) + "." + std::to_string(version / 1000 % 1000) + "." +
@@ -233,6 +210,9 @@ int main(int argc, char** argv) {
     if (args.size() != (json ? 2u : 1u)) return UsageError("info needs [--json] LOOP.txp");
     return Info(args.back(), json);
   }
-  std::fprintf(stderr, "tamborix-cli: unknown command '%s' (try 'tamborix-cli help')\n", command.c_str());
-  return 1;
+  if (command == "render") return RenderCommand(args);
+  if (command == "export-midi") return ExportMidiCommand(args);
+  if (command == "play") return PlayCommand(args);
+  if (command == "devices") return DevicesCommand(args);
+  return UsageError("unknown command '" + command + "'");
 }

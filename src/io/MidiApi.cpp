@@ -12,6 +12,14 @@ namespace {
 void IgnoreJackText(const char*) {}
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// RtMidi's JACK side prints a warning when there is no server; ask first.
+bool JackServerRunning() {
+  jack_client_t* client = jack_client_open("Tamborix probe", JackNoStartServer, nullptr);
+  if (!client) return false;
+  jack_client_close(client);
+  return true;
+}
+
 }  // namespace
 
 void SilenceSoundLibraries() {
@@ -31,7 +39,7 @@ RtMidi::Api ChooseMidiApi() {
   struct stat info {};
   // The ALSA sequencer needs its device node; without it RtMidi would throw on creation.
   if (compiled(RtMidi::LINUX_ALSA) && stat("/dev/snd/seq", &info) == 0) return RtMidi::LINUX_ALSA;
-  if (compiled(RtMidi::UNIX_JACK)) return RtMidi::UNIX_JACK;
+  if (compiled(RtMidi::UNIX_JACK) && JackServerRunning()) return RtMidi::UNIX_JACK;
   return RtMidi::RTMIDI_DUMMY;
 }
 

@@ -7,8 +7,14 @@
 namespace {
 
 std::unique_ptr<RtMidiOut> NewPort(TMidiErrorSink& sink) {
+  const RtMidi::Api api = ChooseMidiApi();
+  if (api == RtMidi::RTMIDI_DUMMY) {  // no MIDI system here: no ports, nothing to open
+    sink.text = "No MIDI system (ALSA sequencer or JACK) is available";
+    sink.failed = true;
+    return nullptr;
+  }
   try {
-    auto port = std::make_unique<RtMidiOut>(ChooseMidiApi(), kProgramPortName);
+    auto port = std::make_unique<RtMidiOut>(api, kProgramPortName);
     port->setErrorCallback(RecordMidiError, &sink);
     return port;
   } catch (const RtMidiError& error) {

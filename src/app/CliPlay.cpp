@@ -1,0 +1,302 @@
+// tamborix-cli: rendering, MIDI export, playing through the devices, listing them.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "app/CliSession.h"
+#include "io/MidiFile.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+  try {
+    size_t used = 0;
+    const int value = std::stoi(text, &used);
+    if (used == text.size()) return value;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// A device by its index in the list or by a part of its name.
+std::optional<int> FindDevice(const std::vector<std::string>& names, const std::string& wanted) {
+  if (const auto index = ParseInt(wanted)) {
+    if (*index >= 0 && *index < static_cast<int>(names.size())) return index;
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < names.size(); ++i)
+    if (Lower(names[i]).find(Lower(wanted)) != std::string::npos) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+// The options of a command, then its files.
+struct TArguments {
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> options;
+  std::string error;
+
+  TArguments(const std::vector<std::string>& args, const std::vector<std::string>& flags,
+             const std::vector<std::string>& valued) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a.rfind("--", 0) != 0) {
+        files.push_back(a);
+      } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+        options.emplace_back(a, "");
+      } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
+        if (i + 1 >= args.size()) {
+          error = a + " needs a value";
+          return;
+        }
+        options.emplace_back(a, args[++i]);
+      } else {
+        error = "unknown option " + a;
+        return;
+      }
+    }
+  }
+  bool Has(const std::string& name) const {
+    return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
+  }
+  std::string Value(const std::string& name, const std::string& fallback = "") const {
+    for (const auto& o : options)
+      if (o.first == name) return o.second;
+    return fallback;
+  }
+};
+
+// A progress bar on a terminal, nothing otherwise.
+class TProgressBar {
+ public:
+  explicit TProgressBar(int maximum) : maximum_(std::max(1, maximum)), shown_(isatty(STDERR_FILENO) != 0) {}
+  void Show(int position) {
+    if (!shown_) return;
+    const int percent = std::min(100, position * 100 / maximum_);
+    if (percent == last_) return;
+    last_ = percent;
+    const int filled = percent * 40 / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(40 - filled), ' ').c_str(), percent);
+  }
+  void Done() {
+    if (shown_) std::fprintf(stderr, "\n");
+  }
+
+ private:
+  int maximum_;
+  bool shown_;
+  int last_ = -1;
+};
+
+}  // namespace
+
+int RenderCommand(const std::vector<std::string>& args) {
+  const TArguments a(args, {"--song", "--pattern"}, {"--remainder"});
+  if (!a.error.empty()) return UsageError(a.error);
+  if (a.files.size() != 2) return UsageError("render needs LOOP.txp and OUT.wav");
+  const std::string remainderName = a.Value("--remainder", "wrap");
+  const int remainder = remainderName == "cut" ? RemainderCut : remainderName == "leave" ? RemainderLeave
+                                                              : remainderName == "wrap"  ? RemainderWrap
+                                                                                         : -1;
+  if (remainder < 0) return UsageError("--remainder is cut, leave or wrap");
+  if (a.Has("--song") && a.Has("--pattern")) return UsageError("--song and --pattern exclude each other");
+
+  TCliSession session;
+  std::string reason;
+  if (!session.Load(a.files[0], reason)) return Fail(a.files[0], reason);
+  TEngine& engine = session.Engine();
+  TSequencer& sequencer = engine.Sequencer();
+  if (a.Has("--song") || a.Has("--pattern")) {
+    sequencer.SetLoopButtonDown(a.Has("--song"));
+    sequencer.LoopButtonClick();
+  }
+
+  TRenderer& renderer = engine.Renderer();
+  renderer.remainder = remainder;
+  renderer.title = session.Document().Info().title;
+  std::string error;
+  TProgressBar* bar = nullptr;
+  renderer.onProgress = [&](int position, const std::string&) {
+    if (bar) bar->Show(position);
+  };
+  renderer.onFinished = [&](bool ok, const std::string& message) {
+    if (!ok) error = message;
+  };
+  const TRenderPlan plan = engine.RenderWav(a.files[1]);
+  TProgressBar progress(plan.gaugeMaximum);
+  bar = &progress;
+  renderer.Wait();
+  progress.Done();
+  if (!error.empty()) return Fail(a.files[1], error);
+  return 0;
+}
+
+int ExportMidiCommand(const std::vector<std::string>& args) {
+  const TArguments a(args, {"--pattern"}, {"--bank-method"});
+  if (!a.error.empty()) return UsageError(a.error);
+  if (a.files.size() != 2) return UsageError("export-midi needs LOOP.txp and OUT.mid");
+  const auto method = ParseInt(a.Value("--bank-method", "0"));
+  if (!method || (*method != 0 && *method != 1)) return UsageError("--bank-method is 0 or 1");
+  TCliSession session;
+  std::string reason;
+  if (!session.Load(a.files[0], reason)) return Fail(a.files[0], reason);
+  TEngine& engine = session.Engine();
+  const auto image = BuildMidiExport(engine.Song(), engine.Playlist(), !a.Has("--pattern"),
+                                     engine.Song().EditedPattern(), *method, engine.Sequencer().Random());
+  const std::string error = WriteMidiFile(a.files[1], image);
+  return error.empty() ? 0 : Fail(a.files[1], error);
+}
+
+int DevicesCommand(const std::vector<std::string>& args) {
+  if (!args.empty()) return UsageError("devices takes no arguments");
+  TCliSession session;
+  TEngine& engine = session.Engine();
+  std::printf("Audio outputs:\n");
+  const auto drivers = engine.Output().EnumerateOutputDrivers(0);
+  for (size_t i = 0; i < drivers.size(); ++i) std::printf("  %2zu  %s\n", i, drivers[i].c_str());
+  std::printf("MIDI outputs:\n");
+  auto outputs = engine.MidiOut().DeviceNames();
+  outputs.push_back("-none-");
+  for (size_t i = 0; i < outputs.size(); ++i) std::printf("  %2zu  %s\n", i, outputs[i].c_str());
+  std::printf("MIDI inputs:\n");
+  auto inputs = engine.MidiIn().DeviceNames();
+  inputs.push_back("-none-");
+  for (size_t i = 0; i < inputs.size(); ++i) std::printf("  %2zu  %s\n", i, inputs[i].c_str());
+  return 0;
+}
+
+// ---------------------------------------------------------------- play
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+void OnInterrupt(int) { interrupted = true; }
+
+// The command's user-interface thread is the main thread: timer ticks and posted
+// messages wait in a queue until it runs them.
+class TLoopHost : public THostLink {
+ public:
+  std::function<void(int, intptr_t)> onMessage;
+
+  void PostMessage(int message, intptr_t param) override {
+    PostToUiThread([this, message, param] {
+      if (onMessage) onMessage(message, param);
+    });
+  }
+  void RunOnUiThread(const std::function<void()>& work) override { work(); }
+  void PostToUiThread(std::function<void()> work) override {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      queue_.push_back(std::move(work));
+    }
+    wake_.notify_one();
+  }
+  // Runs queued work until the deadline or an interrupt.
+  void RunUntil(std::chrono::steady_clock::time_point deadline) {
+    while (!interrupted && std::chrono::steady_clock::now() < deadline) {
+      std::function<void()> work;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(50), [&] { return !queue_.empty(); });
+        if (queue_.empty()) continue;
+        work = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      work();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+};
+
+}  // namespace
+
+int PlayCommand(const std::vector<std::string>& args) {
+  const TArguments a(args, {"--midi-only", "--wav-only"},
+                     {"--audio", "--midi-out", "--buffer-ms", "--ahead-ms", "--seconds"});
+  if (!a.error.empty()) return UsageError(a.error);
+  if (a.files.size() != 1) return UsageError("play needs LOOP.txp");
+  if (a.Has("--midi-only") && a.Has("--wav-only")) return UsageError("--midi-only and --wav-only exclude each other");
+  const auto bufferMs = ParseInt(a.Value("--buffer-ms", "100"));
+  const auto aheadMs = ParseInt(a.Value("--ahead-ms", a.Value("--buffer-ms", "100")));
+  const auto seconds = ParseInt(a.Value("--seconds", "0"));
+  if (!bufferMs || *bufferMs < 0 || *bufferMs > 300) return UsageError("--buffer-ms is 0 to 300");
+  if (!aheadMs || *aheadMs < 0 || *aheadMs > 300) return UsageError("--ahead-ms is 0 to 300");
+  if (!seconds || *seconds < 0) return UsageError("--seconds is a whole number of seconds");
+
+  TLoopHost host;
+  TCliSession session(host);
+  TEngine& engine = session.Engine();
+  TSequencer& sequencer = engine.Sequencer();
+  std::string reason;
+  if (!session.Load(a.files[0], reason)) return Fail(a.files[0], reason);
+
+  // Sound output: the chosen device, else the default one; "-none-" plays MIDI only.
+  const auto drivers = engine.Output().EnumerateOutputDrivers(0);
+  int driver = static_cast<int>(drivers.size()) - 1;
+  if (a.Has("--audio")) {
+    const auto found = FindDevice(drivers, a.Value("--audio"));
+    if (!found) return Fail(a.Value("--audio"), "no such audio output (see 'tamborix-cli devices')");
+    driver = *found;
+  } else {
+    const auto& list = engine.Output().Drivers();
+    const auto preferred = std::find_if(list.begin(), list.end(), [](const TOutputDriver& d) { return d.isDefault; });
+    if (!list.empty()) driver = preferred != list.end() ? static_cast<int>(preferred - list.begin()) : 0;
+  }
+  engine.Output().SetAheadMs(*aheadMs);
+  engine.Output().SetBufferLengthMs(*bufferMs);
+  engine.StartAudio(driver, static_cast<int>(MsToFrames(*bufferMs)), static_cast<int>(MsToFrames(*aheadMs)));
+  const bool audio = engine.Output().IsOpen();
+  if (driver < static_cast<int>(drivers.size()) - 1 && !audio)
+    std::fprintf(stderr, "tamborix-cli: %s: could not be opened; no sound\n", drivers[static_cast<size_t>(driver)].c_str());
+
+  if (a.Has("--midi-out")) {
+    auto outputs = engine.MidiOut().DeviceNames();
+    outputs.push_back("-none-");
+    const auto found = FindDevice(outputs, a.Value("--midi-out"));
+    if (!found) return Fail(a.Value("--midi-out"), "no such MIDI output (see 'tamborix-cli devices')");
+    sequencer.SetMidiOutputSelection(*found);
+    if (!sequencer.OpenMidiOutput()) return Fail(outputs[static_cast<size_t>(*found)], engine.MidiOut().LastErrorText());
+  }
+  const bool midiMode = a.Has("--midi-only") || (!a.Has("--wav-only") && !audio);
+  if (midiMode)
+    sequencer.MidiOnlyClick();
+  else
+    sequencer.WAVonlyClick();
+
+  host.onMessage = [&](int message, intptr_t param) {
+    if (message == MsgPosition) sequencer.HandlePositionMessage();
+    if (message == MsgTransport) sequencer.HandleTransportMessage(param);
+    if (message == MsgUnderrun) engine.Output().UnderrunShown();
+  };
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  std::fprintf(stderr, "Playing %s (%s%s), %s\n", a.files[0].c_str(), midiMode ? "MIDI mode" : "WAV mode",
+               audio ? "" : ", no sound output", *seconds ? ("for " + std::to_string(*seconds) + " s").c_str() : "Ctrl-C stops");
+  sequencer.ToggleStart(TSender::StartButton);
+  const auto deadline = *seconds ? std::chrono::steady_clock::now() + std::chrono::seconds(*seconds)
+                                 : std::chrono::steady_clock::time_point::max();
+  host.RunUntil(deadline);
+  sequencer.ToggleStart(TSender::StartButton);
+  engine.Output().ShutOutput();
+  std::printf("underruns: %d\n", engine.Output().UnderrunCount());
+  return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the commands of tamborix-cli share: one engine with its loop, and how failures
+// are reported (one line naming the file and the reason, exit status 1).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "io/LoopDocument.h"
+#include "sequencer/Engine.h"
+
+inline int Fail(const std::string& file, const std::string& reason) {
+  std::fprintf(stderr, "tamborix-cli: %s: %s\n", file.c_str(), reason.c_str());
+  return 1;
+}
+
+inline int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tamborix-cli: %s (try 'tamborix-cli help')\n", message.c_str());
+  return 1;
+}
+
+// Each command works on the song as the program starts (tempo 140, pattern 1, "Loop
+// patterns" off), without the default loop, so a file's missing records keep those values.
+class TCliSession {
+ public:
+  explicit TCliSession(THostLink& host) : engine_(host, dialogs_), document_(engine_) { engine_.CreateInitialSong(); }
+  TCliSession() : TCliSession(directHost_) {}
+
+  // Loads as the program does: samples from the loop's folder or the Samples folder; a
+  // sample that is not found keeps its stored name.
+  bool Load(const std::string& file, std::string& reason) {
+    if (document_.LoadLoop(file)) return true;
+    reason = document_.LastError();
+    return false;
+  }
+
+  TEngine& Engine() { return engine_; }
+  TLoopDocument& Document() { return document_; }
+
+ private:
+  TDirectHostLink directHost_;
+  TFixedDialogService dialogs_{TDialogAnswer::Cancel};
+  TEngine engine_;
+  TLoopDocument document_;
+};
+
+int RenderCommand(const std::vector<std::string>& args);
+int ExportMidiCommand(const std::vector<std::string>& args);
+int PlayCommand(const std::vector<std::string>& args);
+int DevicesCommand(const std::vector<std::string>& args);
