@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "audio/plugins/TestDsp.h"
@@ -229,6 +231,36 @@ TEST_F(DspHostFixture, WithTheBoxUncheckedTheOutputIsBitIdenticalToNoLibrary) {
   for (auto& v : processed) v = static_cast<int16_t>(~v);
   EXPECT_EQ(processed, reference);
   EXPECT_EQ(control.calls, 25 * 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The box is clicked while a mix thread runs the output through the library (run under
+// ThreadSanitizer): processing never overlaps a module change.
+TEST_F(DspHostFixture, ClicksWhileTheMixThreadRuns) {
+  Enable();
+  TMixer& mixer = engine.Mixer();
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread mixThread([&] {
+    std::vector<int16_t> block(static_cast<size_t>(mixer.MixBlock()) * 2);
+    while (!stop.load()) {
+      TSongLock lock(engine.Song().Lock());
+      mixer.RenderAhead();
+      mixer.MixOut(mixer.Accumulator(), block.data(), 0, mixer.MixBlock() * 4);
+      ++blocks;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    dsp.PluginBoxClick(i % 3 != 0);
+    for (const int seen = blocks.load(); blocks.load() == seen;) std::this_thread::yield();
+  }
+  stop = true;
+  mixThread.join();
+  EXPECT_EQ(control.quits, control.inits - (dsp.Enabled() ? 1 : 0)) << "every module but the running one was quit";
+  EXPECT_GT(control.calls, 0);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <deque>
+#include <thread>
 
 #include "sequencer/Engine.h"
 #include "support/TestHost.h"
@@ -292,6 +294,45 @@ TEST_F(EditFixture, ThePatternSelectorChoosesTheEditedPatternThatPlays) {
   TSongLock lock(song.Lock());
   EXPECT_EQ(engine.Sequencer().PlayingPattern(), 999);
   EXPECT_EQ(engine.Mixer().Clock().currentPattern, 999);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole-record edits against a mix thread that reads the records (run under ThreadSanitizer).
+TEST_F(EditFixture, EditsRaceWithNothingWhileTheMixerPlays) {
+  TMixer& mixer = engine.Mixer();
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  {
+    TSongLock lock(song.Lock());
+    mixer.StartSequence(false);
+  }
+  std::thread mixThread([&] {
+    std::vector<int16_t> block(static_cast<size_t>(mixer.MixBlock()) * 2);
+    while (!stop.load()) {
+      TSongLock lock(song.Lock());
+      mixer.RenderAhead();
+      mixer.MixOut(mixer.Accumulator(), block.data(), 0, mixer.MixBlock() * 4);
+      ++blocks;
+    }
+  });
+  edit.SetRandomSource([](int bound) { return bound - 1; });
+  edit.humanize = {50, true, true, true, true};
+  Select({1, 2});
+  for (int i = 0; i < 200; ++i) {
+    edit.Copy();
+    edit.ShiftRight();
+    edit.Random();
+    edit.Humanize();
+    edit.Paste();
+    edit.Cut();
+    for (const int seen = blocks.load(); blocks.load() == seen;) std::this_thread::yield();
+  }
+  stop = true;
+  mixThread.join();
+  EXPECT_TRUE(SameRecord(Record(1), Default()));
 }
 
 }  // namespace
