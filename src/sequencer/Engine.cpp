@@ -20,9 +20,16 @@ TEngine::TEngine(THostLink& host, TDialogService& dialogs, std::unique_ptr<TMidi
       midiOut_(midiOut ? std::move(midiOut) : std::make_unique<TMidiOutput>()),
       sequencer_(song_, playlist_, mixer_, *midiOut_, midiIn_, host_, dialogs_) {
   samples_.appFolder = appFolder_;
+  mixer_.SetDspStage(&plugin_);
 }
 
 TEngine::~TEngine() = default;
+
+bool TEngine::UsePlugin(bool checked, const std::string& libraryPath) {
+  plugin_.LoadDspLibrary(libraryPath.empty() ? TDspHost::LibraryPath(appFolder_) : libraryPath);
+  plugin_.PluginBoxClick(checked);
+  return plugin_.Enabled();
+}
 
 void TEngine::CreateInitialSong() {
   song_.RemoveAllChannels();

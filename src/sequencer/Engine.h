@@ -8,9 +8,11 @@
 #include "audio/Mixer.h"
 #include "audio/Render.h"
 #include "audio/SoundOutput.h"
+#include "audio/WinampDSP.h"
 #include "io/MidiIn.h"
 #include "io/MidiOut.h"
 #include "sequencer/DialogService.h"
+#include "sequencer/EditCommands.h"
 #include "sequencer/HostLink.h"
 #include "sequencer/Playlist.h"
 #include "sequencer/Sequencer.h"
@@ -40,6 +42,8 @@ class TEngine {
   TMidiInput& MidiIn() { return midiIn_; }
   THostLink& Host() { return host_; }
   TDialogService& Dialogs() { return dialogs_; }
+  TEditCommands& Edit() { return edit_; }
+  TDspHost& Plugin() { return plugin_; }
 
   // The application folder holds Samples/, Styles/, Plugins/, Default/ and Loops/.
   // It defaults to the folder of the running program.
@@ -52,6 +56,10 @@ class TEngine {
   // Opens the sound output as start-up does: the driver at `driverIndex` of the list
   // (the last entry, "-none-", opens nothing), the mix buffers, the output and the mix thread.
   void StartAudio(int driverIndex, int bufferFrames, int aheadFrames);
+
+  // Loads the plugin library (Plugins/multi.so unless a path is given) and sets the plugin
+  // box as start-up does from the stored setting. True when the output now runs through it.
+  bool UsePlugin(bool checked, const std::string& libraryPath = {});
 
   // The song as the program starts: four channels, tempo 140, pattern 1, an empty playlist.
   void CreateInitialSong();
@@ -67,6 +75,8 @@ class TEngine {
   TMidiInput midiIn_;
   TSequencer sequencer_;
   TSampleLoader samples_{song_, mixer_};
+  TEditCommands edit_{song_, sequencer_};
+  TDspHost plugin_{song_.Lock()};  // unloads after the output and the render have ended
   TRenderer renderer_{song_, playlist_, mixer_, host_};
   TSoundOutput output_{song_, mixer_, host_};  // first to go: it ends the mix thread
 };
