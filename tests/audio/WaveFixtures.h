@@ -123,7 +123,9 @@ class TRiffImage {
   }
   // The whole file; riffSize < 0 gives the true size.
   std::vector<uint8_t> Bytes(int64_t riffSize = -1) const {
-    std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    const uint8_t head[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    std::vector<uint8_t> out(head, head + 12);
+    out.reserve(12 + bytes_.size());
     out.insert(out.end(), bytes_.begin(), bytes_.end());
     const uint32_t size = riffSize >= 0 ? static_cast<uint32_t>(riffSize) : static_cast<uint32_t>(out.size() - 8);
     for (int i = 0; i < 4; ++i) out[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(size >> (8 * i));
