@@ -105,7 +105,7 @@ class TProgressBar {
 }  // namespace
 
 int RenderCommand(const std::vector<std::string>& args) {
-  const TArguments a(args, {"--song", "--pattern"}, {"--remainder"});
+  const TArguments a(args, {"--song", "--pattern", "--plugin"}, {"--remainder"});
   if (!a.error.empty()) return UsageError(a.error);
   if (a.files.size() != 2) return UsageError("render needs LOOP.txp and OUT.wav");
   const std::string remainderName = a.Value("--remainder", "wrap");
@@ -124,6 +124,8 @@ int RenderCommand(const std::vector<std::string>& args) {
     sequencer.SetLoopButtonDown(a.Has("--song"));
     sequencer.LoopButtonClick();
   }
+  if (a.Has("--plugin") && !engine.UsePlugin(true))
+    return Fail(engine.AppFolder() + "/Plugins/multi.so", "the DSP plugin could not be loaded");
 
   TRenderer& renderer = engine.Renderer();
   renderer.remainder = remainder;

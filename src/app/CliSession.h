@@ -8,7 +8,9 @@
 #include "io/LoopDocument.h"
 #include "sequencer/Engine.h"
 
-inline int Fail(const std::string& file, const std::string& reason) {
+inline int Fail(const std::string& file, std::string reason) {
+  for (char& c : reason)
+    if (c == '\n' || c == '\r') c = ' ';  // the program's messages may span lines; this is one
   std::fprintf(stderr, "tamborix-cli: %s: %s\n", file.c_str(), reason.c_str());
   return 1;
 }

@@ -200,3 +200,72 @@ TEST_F(CliFixture, FailuresPrintOneLineNamingTheFileAndExitWithOne) {
 }
 
 }  // namespace
+
+// Render, MIDI export and the device list, on the demo loop the program ships.
+namespace {
+
+std::string DemoLoop() { return std::string(TAMBORIX_TEST_APP_DIR) + "/Default/Default.txp"; }
+
+TEST_F(CliFixture, RenderWritesWhatLibsndfileReads) {
+  struct Case { std::vector<std::string> options; int64_t frames; } cases[] = {
+      {{"--pattern", "--remainder", "cut"}, 16 * (661500 / 122)},
+      {{"--pattern"}, 16 * (661500 / 122)},                        // wrap by default
+      {{"--song", "--remainder", "cut"}, 10 * 16 * (661500 / 122)},  // song length 9: ten positions
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"render"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(DemoLoop());
+    args.push_back(dir / "out.wav");
+    const TRun run = Cli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "no progress bar without a terminal";
+    const TRun sox = {std::system(("soxi -s " + Quoted(dir / "out.wav") + " >" + Quoted(dir / "soxi")).c_str()), "", ""};
+    EXPECT_EQ(sox.exitCode, 0);
+    EXPECT_EQ(std::stoll(ReadText(dir / "soxi")), c.frames) << c.options[0];
+  }
+}
+
+TEST_F(CliFixture, ExportMidiIsReadByAnIndependentParser) {
+  const TRun run = Cli({"export-midi", "--bank-method", "1", DemoLoop(), dir / "out.mid"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string dump = dir / "dump";
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + Quoted(std::string(TAMBORIX_SOURCE_DIR) + "/tests/tools/midi_dump.py") +
+                         " " + Quoted(dir / "out.mid") + " >" + Quoted(dump))
+                            .c_str()),
+            0);
+  const std::string text = ReadText(dump);
+  EXPECT_NE(text.find("type=0 tracks=1 ticks=120"), std::string::npos);
+  EXPECT_NE(text.find("0 note_on channel=9 note=36"), std::string::npos) << "the kick on the first step";
+  EXPECT_NE(text.find("4800 MetaMessage('end_of_track'"), std::string::npos) << "ten bars of 480 ticks";
+}
+
+TEST_F(CliFixture, DevicesListsEveryKindEndingInNone) {
+  const TRun run = Cli({"devices"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* heading : {"Audio outputs:\n", "MIDI outputs:\n", "MIDI inputs:\n"})
+    EXPECT_NE(run.out.find(heading), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  0  Tamborix\n"), std::string::npos) << "the program's own MIDI port comes first";
+  size_t nones = 0;
+  for (size_t at = run.out.find("-none-"); at != std::string::npos; at = run.out.find("-none-", at + 1)) ++nones;
+  EXPECT_EQ(nones, 3u);
+}
+
+TEST_F(CliFixture, FailuresAreOneLineAndExitOne) {
+  struct Case { std::vector<std::string> args; std::string contains; } cases[] = {
+      {{"render", dir / "missing.txp", dir / "x.wav"}, "missing.txp: "},
+      {{"render", "--remainder", "sideways", DemoLoop(), dir / "x.wav"}, "cut, leave or wrap"},
+      {{"render", DemoLoop(), dir / "no/x.wav"}, "x.wav: Error while writing the WAV file."},
+      {{"export-midi", "--bank-method", "7", DemoLoop(), dir / "x.mid"}, "--bank-method"},
+      {{"play", "--audio", "no such device", DemoLoop()}, "no such audio output"},
+      {{"play", "--buffer-ms", "900", DemoLoop()}, "--buffer-ms"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Cli(c.args);
+    EXPECT_EQ(run.exitCode, 1) << c.args[0];
+    EXPECT_NE(run.err.find(c.contains), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+}  // namespace
