@@ -3,6 +3,7 @@
 // otherwise JACK. Also keeps the sound libraries from printing on their own.
 #include <rtmidi/RtMidi.h>
 
+#include <memory>
 #include <string>
 
 RtMidi::Api ChooseMidiApi();
@@ -18,3 +19,24 @@ struct TMidiErrorSink {
   bool failed = false;
 };
 void RecordMidiError(RtMidiError::Type type, const std::string& text, void* sink);
+
+// A port of the chosen MIDI system that reports errors into sink; none when there is no
+// MIDI system or it refuses.
+template <class TPort>
+std::unique_ptr<TPort> NewMidiPort(const char* clientName, TMidiErrorSink& sink) {
+  const RtMidi::Api api = ChooseMidiApi();
+  if (api == RtMidi::RTMIDI_DUMMY) {
+    sink.text = "No MIDI system (ALSA sequencer or JACK) is available";
+    sink.failed = true;
+    return nullptr;
+  }
+  try {
+    auto port = std::make_unique<TPort>(api, clientName);
+    port->setErrorCallback(RecordMidiError, &sink);
+    return port;
+  } catch (const RtMidiError& error) {
+    sink.text = error.getMessage();
+    sink.failed = true;
+    return nullptr;
+  }
+}

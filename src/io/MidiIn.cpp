@@ -2,23 +2,7 @@
 
 namespace {
 
-std::unique_ptr<RtMidiIn> NewPort(TMidiErrorSink& sink) {
-  const RtMidi::Api api = ChooseMidiApi();
-  if (api == RtMidi::RTMIDI_DUMMY) {  // no MIDI system here: no ports, nothing to open
-    sink.text = "No MIDI system (ALSA sequencer or JACK) is available";
-    sink.failed = true;
-    return nullptr;
-  }
-  try {
-    auto port = std::make_unique<RtMidiIn>(api, kInputClientName);
-    port->setErrorCallback(RecordMidiError, &sink);
-    return port;
-  } catch (const RtMidiError& error) {
-    sink.text = error.getMessage();
-    sink.failed = true;
-    return nullptr;
-  }
-}
+std::unique_ptr<RtMidiIn> NewPort(TMidiErrorSink& sink) { return NewMidiPort<RtMidiIn>(kInputClientName, sink); }
 
 }  // namespace
 

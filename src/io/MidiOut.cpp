@@ -6,23 +6,7 @@
 
 namespace {
 
-std::unique_ptr<RtMidiOut> NewPort(TMidiErrorSink& sink) {
-  const RtMidi::Api api = ChooseMidiApi();
-  if (api == RtMidi::RTMIDI_DUMMY) {  // no MIDI system here: no ports, nothing to open
-    sink.text = "No MIDI system (ALSA sequencer or JACK) is available";
-    sink.failed = true;
-    return nullptr;
-  }
-  try {
-    auto port = std::make_unique<RtMidiOut>(api, kProgramPortName);
-    port->setErrorCallback(RecordMidiError, &sink);
-    return port;
-  } catch (const RtMidiError& error) {
-    sink.text = error.getMessage();
-    sink.failed = true;
-    return nullptr;
-  }
-}
+std::unique_ptr<RtMidiOut> NewPort(TMidiErrorSink& sink) { return NewMidiPort<RtMidiOut>(kProgramPortName, sink); }
 
 }  // namespace
 
