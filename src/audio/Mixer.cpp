@@ -45,6 +45,26 @@ int16_t ClipShift7(int64_t value) {
 
 // floor(x * G / 65536) for a 16-bit x and 0 <= G < 2^31, in 32-bit pieces so that it
 // vectorises: G = high * 65536 + low, and x * low always fits in 32 bits.
+// Written so that the compiler vectorises it: shift, then saturate. With surround the
+// right side is (-x) >> 7 = -ceil(x / 128), formed without negating x (which overflows
+// for the most negative sum).
+__attribute__((target_clones("avx2", "default")))
+void ConvertAccumulator(const TAccFrame* __restrict run, int16_t* __restrict destination, int frames, bool surround) {
+  const int32_t* acc = &run[0].left;
+  const int values = 2 * frames;
+  auto saturate = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
+  if (!surround) {
+    for (int i = 0; i < values; ++i) destination[i] = saturate(acc[i] >> 7);
+    return;
+  }
+  for (int i = 0; i < values; ++i) {
+    const int32_t x = acc[i];
+    const int32_t floor = x >> 7;
+    const int32_t inverted = -floor - ((x & 127) != 0 ? 1 : 0);
+    destination[i] = saturate((i & 1) ? inverted : floor);
+  }
+}
+
 // floor(x * G / 65536) exactly, sixteen bits at a time: with G = H * 65536 + L and
 // L = Ls + 65536 * b (Ls the signed reading of the low half, b its sign bit),
 // floor(x * G / 65536) = x * (H + b) + floor(x * Ls / 65536). The second term is the high
@@ -419,12 +439,8 @@ void TMixer::MixOut(TAccFrame* run, int16_t* destination, int scopeOffsetBytes, 
     peakLeft = std::max(maxL >> 7, -(minL >> 7));
     peakRight = std::max(maxR >> 7, -(minR >> 7));
   }
-  const bool surround = Surround();
-  for (int i = 0; i < frames; ++i) {
-    destination[2 * i] = ClipShift7(run[i].left);
-    destination[2 * i + 1] = ClipShift7(surround ? -static_cast<int64_t>(run[i].right) : run[i].right);
-    run[i] = {0, 0};
-  }
+  ConvertAccumulator(run, destination, frames, Surround());
+  std::memset(static_cast<void*>(run), 0, static_cast<size_t>(frames) * sizeof(TAccFrame));
   if (dsp_ && dsp_->Enabled()) dsp_->ProcessRegion(destination, frames);
   if (visual) {
     if (!scopeReady_.load(std::memory_order_acquire)) {

@@ -85,6 +85,8 @@ void MixIntegerPathReference(const int16_t* source, TAccFrame* accumulator, int 
 void MixFilterPath(const int16_t* source, TAccFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
                    float cutoff, float resonance, TFilterState& state);
 int16_t ClipShift7(int64_t value);  // accumulator >> 7, saturated
+// A run of the accumulator to 16-bit frames (surround: the right side inverted).
+void ConvertAccumulator(const TAccFrame* run, int16_t* destination, int frames, bool surround);
 
 class TMixer : public TSampleVoiceHooks {
  public:

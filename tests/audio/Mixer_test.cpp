@@ -67,6 +67,25 @@ TEST(MixerArithmetic, ClippingAfterTheShift) {
   for (const auto& c : cases) EXPECT_EQ(ClipShift7(c.acc), c.expected) << std::hex << c.acc;
 }
 
+TEST(MixerArithmetic, ConvertingABlockIsClipShift7OnEverySide) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), near(-0x500000, 0x500000);
+  std::vector<TAccFrame> run(301);
+  for (size_t i = 0; i < run.size(); ++i) run[i] = {i % 2 ? any(random) : near(random), i % 3 ? near(random) : any(random)};
+  run[0] = {INT32_MIN, INT32_MIN};
+  run[1] = {INT32_MAX, INT32_MAX};
+  run[2] = {-129, -128};
+  for (bool surround : {false, true}) {
+    std::vector<int16_t> out(run.size() * 2);
+    ConvertAccumulator(run.data(), out.data(), static_cast<int>(run.size()), surround);
+    for (size_t i = 0; i < run.size(); ++i) {
+      ASSERT_EQ(out[2 * i], ClipShift7(run[i].left)) << i;
+      ASSERT_EQ(out[2 * i + 1], ClipShift7(surround ? -static_cast<int64_t>(run[i].right) : run[i].right))
+          << i << " surround " << surround;
+    }
+  }
+}
+
 TEST(MixerArithmetic, PitchedLengthHalvesAndDoubles) {
   EXPECT_EQ(PitchedLength(1001, 0), 1001);
   EXPECT_EQ(PitchedLength(1001, 1200), 500);
