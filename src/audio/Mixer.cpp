@@ -47,9 +47,11 @@ int16_t ClipShift7(int64_t value) {
 // vectorises: G = high * 65536 + low, and x * low always fits in 32 bits.
 // Written so that the compiler vectorises it: shift, then saturate. With surround the
 // right side is (-x) >> 7 = -ceil(x / 128), formed without negating x (which overflows
-// for the most negative sum).
-__attribute__((target_clones("avx2", "default")))
-void ConvertAccumulator(const TAccFrame* __restrict run, int16_t* __restrict destination, int frames, bool surround) {
+// for the most negative sum). Built twice, for AVX2 and for the baseline, and chosen at
+// run time (not through ifunc resolvers, which the thread sanitizer cannot run).
+__attribute__((always_inline)) static inline void ConvertBody(const TAccFrame* __restrict run,
+                                                               int16_t* __restrict destination, int frames,
+                                                               bool surround) {
   const int32_t* acc = &run[0].left;
   const int values = 2 * frames;
   auto saturate = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
@@ -63,6 +65,19 @@ void ConvertAccumulator(const TAccFrame* __restrict run, int16_t* __restrict des
     const int32_t inverted = -floor - ((x & 127) != 0 ? 1 : 0);
     destination[i] = saturate((i & 1) ? inverted : floor);
   }
+}
+
+__attribute__((target("avx2"))) static void ConvertAccumulatorAvx2(const TAccFrame* run, int16_t* destination,
+                                                                   int frames, bool surround) {
+  ConvertBody(run, destination, frames, surround);
+}
+
+void ConvertAccumulator(const TAccFrame* run, int16_t* destination, int frames, bool surround) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    ConvertAccumulatorAvx2(run, destination, frames, surround);
+  else
+    ConvertBody(run, destination, frames, surround);
 }
 
 // floor(x * G / 65536) exactly, sixteen bits at a time: with G = H * 65536 + L and
