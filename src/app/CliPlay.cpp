@@ -131,16 +131,12 @@ int RenderCommand(const std::vector<std::string>& args) {
   renderer.remainder = remainder;
   renderer.title = session.Document().Info().title;
   std::string error;
-  TProgressBar* bar = nullptr;
-  renderer.onProgress = [&](int position, const std::string&) {
-    if (bar) bar->Show(position);
-  };
+  TProgressBar progress(renderer.PlanRender(sequencer.LoopButtonDown()).gaugeMaximum);
+  renderer.onProgress = [&](int position, const std::string&) { progress.Show(position); };
   renderer.onFinished = [&](bool ok, const std::string& message) {
     if (!ok) error = message;
   };
-  const TRenderPlan plan = engine.RenderWav(a.files[1]);
-  TProgressBar progress(plan.gaugeMaximum);
-  bar = &progress;
+  engine.RenderWav(a.files[1]);
   renderer.Wait();
   progress.Done();
   if (!error.empty()) return Fail(a.files[1], error);

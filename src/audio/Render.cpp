@@ -75,6 +75,15 @@ void TRenderer::Wait() {
   if (thread_.joinable()) thread_.join();
 }
 
+TRenderPlan TRenderer::PlanRender(bool wholeSong) const {
+  TRenderPlan plan;
+  plan.positions = wholeSong ? playlist_.SongLength() + 1 : 1;
+  plan.tempo = song_.Tempo();
+  plan.lengthMs = static_cast<int64_t>(plan.positions) * 240000 / plan.tempo;
+  plan.gaugeMaximum = static_cast<int>(MsToFrames(plan.lengthMs) / mixer_.MixBlock());
+  return plan;
+}
+
 TRenderPlan TRenderer::StartRender(const std::string& fileName, bool wholeSong) {
   Wait();
   {
@@ -82,11 +91,7 @@ TRenderPlan TRenderer::StartRender(const std::string& fileName, bool wholeSong) 
     mixer_.ClearVoices();
     mixer_.ResetMasterFilter();
   }
-  TRenderPlan plan;
-  plan.positions = wholeSong ? playlist_.SongLength() + 1 : 1;
-  plan.tempo = song_.Tempo();
-  plan.lengthMs = static_cast<int64_t>(plan.positions) * 240000 / plan.tempo;
-  plan.gaugeMaximum = static_cast<int>(MsToFrames(plan.lengthMs) / mixer_.MixBlock());
+  const TRenderPlan plan = PlanRender(wholeSong);
   cancel_ = false;
   running_ = true;
   framesWritten_ = 0;

@@ -41,6 +41,8 @@ class TRenderer {
   // When the file is complete (or failed: error holds the reason).
   std::function<void(bool ok, const std::string& error)> onFinished;
 
+  // What a render of the song (or the edited pattern) would be, at the current tempo.
+  TRenderPlan PlanRender(bool wholeSong) const;
   // Plans and starts the render of the song (or the edited pattern) into fileName.
   // The caller has stopped playback first.
   TRenderPlan StartRender(const std::string& fileName, bool wholeSong);
