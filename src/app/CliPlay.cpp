@@ -259,9 +259,9 @@ int PlayCommand(const std::vector<std::string>& args) {
     const auto preferred = std::find_if(list.begin(), list.end(), [](const TOutputDriver& d) { return d.isDefault; });
     if (!list.empty()) driver = preferred != list.end() ? static_cast<int>(preferred - list.begin()) : 0;
   }
-  engine.Output().SetAheadMs(*aheadMs);
-  engine.Output().SetBufferLengthMs(*bufferMs);
-  engine.StartAudio(driver, static_cast<int>(MsToFrames(*bufferMs)), static_cast<int>(MsToFrames(*aheadMs)));
+  // As the settings sliders keep it: the ahead duration never exceeds the buffer length.
+  const int ahead = std::min(*aheadMs, *bufferMs);
+  engine.StartAudio(driver, static_cast<int>(MsToFrames(*bufferMs)), static_cast<int>(MsToFrames(ahead)));
   const bool audio = engine.Output().IsOpen();
   if (driver < static_cast<int>(drivers.size()) - 1 && !audio)
     std::fprintf(stderr, "tamborix-cli: %s: could not be opened; no sound\n", drivers[static_cast<size_t>(driver)].c_str());
