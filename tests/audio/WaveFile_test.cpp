@@ -24,6 +24,9 @@ struct TDecodeCase {
   int tolerance;  // largest difference from the ideal sine, or kExact / kPeakOnly
 };
 
+// Test listings name a case by its name, not by its bytes (which hold a pointer).
+void PrintTo(const TDecodeCase& c, std::ostream* out) { *out << c.name; }
+
 const TDecodeCase kDecodeCases[] = {
     {"Pcm16Stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, kExact},
     {"Pcm16Mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, kExact},
