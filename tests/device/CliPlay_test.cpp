@@ -90,7 +90,7 @@ TEST_F(CliPlayFixture, WhatPlaysIsTheOfflineRenderSampleForSample) {
 
   TJackCapture capture;
   ASSERT_TRUE(capture.Ok());
-  std::thread player([&] { Shell(cli + " play --audio jack --wav-only --seconds 5 " + loop.string() + " > /dev/null 2>&1"); });
+  std::thread player([&] { Shell(cli + " play --audio jack --wav-only --seconds 9 " + loop.string() + " > /dev/null 2>&1"); });
   // Connect as soon as the program's ports exist.
   bool connected = false;
   for (int i = 0; i < 300 && !connected; ++i) {

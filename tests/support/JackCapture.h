@@ -11,6 +11,7 @@
 class TJackCapture {
  public:
   TJackCapture() {
+    samples_.reserve(44100 * 2 * 20);  // room for 20 s, so the process callback never reallocates
     client_ = jack_client_open("tamborix-capture", JackNoStartServer, nullptr);
     if (!client_) return;
     ports_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
