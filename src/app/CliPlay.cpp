@@ -14,13 +14,10 @@
 
 #include "app/CliSession.h"
 #include "io/MidiFile.h"
+#include "io/TextUtils.h"
 
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::optional<int> ParseInt(const std::string& text) {
   try {
@@ -39,7 +36,7 @@ std::optional<int> FindDevice(const std::vector<std::string>& names, const std::
     return std::nullopt;
   }
   for (size_t i = 0; i < names.size(); ++i)
-    if (Lower(names[i]).find(Lower(wanted)) != std::string::npos) return static_cast<int>(i);
+    if (LowerCase(names[i]).find(LowerCase(wanted)) != std::string::npos) return static_cast<int>(i);
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "audio/SampleLoader.h"
 
 #include "io/Colour.h"
+#include "io/TextUtils.h"
 
 #include <sys/stat.h>
 
@@ -19,15 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ToUpper(std::string text) {
-  for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
-}
-
-std::string ToLower(std::string text) {
-  for (auto& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return text;
-}
 
 // Stored names may come from a loop saved elsewhere, so both separators count.
 std::string FileNameOf(const std::string& path) {
@@ -94,7 +86,7 @@ class TBusyCursor {
 bool HasExtension(const std::string& name, const std::string& upperExtension) {
   const std::string file = FileNameOf(name);
   const auto dot = file.find_last_of('.');
-  return dot != std::string::npos && ToUpper(file.substr(dot)) == upperExtension;
+  return dot != std::string::npos && UpperCase(file.substr(dot)) == upperExtension;
 }
 
 TDropPlan PlanDrop(const std::vector<std::string>& files, int x, int y, const std::vector<TDropRow>& rows) {
@@ -161,7 +153,7 @@ std::string TSampleLoader::LocateSample(const std::string& name) {
   if (path.empty() || IsFile(path)) return path;
 
   const std::string fileName = FileNameOf(path);
-  ShowHint("Locating: " + ToLower(fileName));
+  ShowHint("Locating: " + LowerCase(fileName));
   if (fileName.empty()) return {};
   if (currentLoopFile) {
     const std::string loop = currentLoopFile();

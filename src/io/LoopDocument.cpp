@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "io/SafeFile.h"
+#include "io/TextUtils.h"
 
 const char kLoopReadErrorText[] = "Error while reading the TXP file.\rIt may be corrupted or not existing.";
 const char kLoopWriteErrorText[] = "Error while writing the TXP file.";
@@ -21,10 +22,6 @@ std::string WithExtension(const std::string& path, const char* extension) {
   return std::filesystem::path(path).replace_extension(extension).string();
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 }  // namespace
 
@@ -168,7 +165,7 @@ bool TLoopDocument::OpenClick() {
 }
 
 bool TLoopDocument::SaveClick() {
-  if (currentFile_.empty() || Lower(FileNamePart(currentFile_)) == "untitled.txp") return SaveAsClick();
+  if (currentFile_.empty() || LowerCase(FileNamePart(currentFile_)) == "untitled.txp") return SaveAsClick();
   return SaveTo(currentFile_);
 }
 

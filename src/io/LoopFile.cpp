@@ -1,5 +1,7 @@
 #include "io/LoopFile.h"
 
+#include "io/TextUtils.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -270,7 +272,7 @@ class TLoopApplier {
       return;
     }
     switch (r.id) {
-      case RecVersion: extras_.fileVersion = ParseVersionText(r.Text()); return;
+      case RecVersion: extras_.fileVersion = VersionNumber(r.Text()); return;
       case RecTempo: song_.StoreTempo(ClampValue(v, kMinTempo, kMaxTempo)); return;
       case RecEditedPattern: song_.StoreEditedPattern(ClampValue(v, kFirstPattern, kLastPattern)); return;
       case RecLoopPatterns: extras_.loopPatterns = v == 1; return;
@@ -438,27 +440,6 @@ void AppendVarLength(std::vector<uint8_t>& out, uint32_t length) {
     length >>= 7;
   }
   out.push_back(static_cast<uint8_t>(length));
-}
-
-int64_t ParseVersionText(std::string_view text) {
-  int64_t parts[3] = {0, 0, 0};
-  for (int i = 0; i < 3; ++i) {
-    const size_t dot = text.find('.');
-    const std::string_view part = text.substr(0, dot);
-    int64_t value = 0;
-    bool numeric = !part.empty();
-    for (char c : part) {
-      if (c < '0' || c > '9') {
-        numeric = false;
-        break;
-      }
-      value = std::min<int64_t>(value * 10 + (c - '0'), 1000000000);
-    }
-    parts[i] = numeric ? value : 0;
-    if (dot == std::string_view::npos) break;
-    text.remove_prefix(dot + 1);
-  }
-  return (parts[0] * 1000 + parts[1]) * 1000 + parts[2];
 }
 
 int ConvertOldCutoff(int value) {

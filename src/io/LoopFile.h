@@ -76,6 +76,5 @@ int ReadLoopImage(const uint8_t* data, size_t size, TSong& song, TPlaylist& play
 
 // Pieces of the format, for the writer, the reader and their tests.
 void AppendVarLength(std::vector<uint8_t>& out, uint32_t length);
-int64_t ParseVersionText(std::string_view text);  // "1.3.66" -> 1003066
 int ConvertOldCutoff(int value);                   // 0..256 scale -> 0..1024
 int ConvertOldResonance(int value);

@@ -11,6 +11,13 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -41,13 +48,21 @@ bool SwitchPresent(const std::vector<std::string>& params, std::string_view swit
 
 int64_t VersionNumber(std::string_view text) {
   int64_t parts[3] = {0, 0, 0};
-  for (int i = 0; i < 3 && !text.empty(); ++i) {
+  for (int i = 0; i < 3; ++i) {
     const size_t dot = text.find('.');
     const std::string_view part = text.substr(0, dot);
     int64_t value = 0;
-    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (error == std::errc() && end == part.data() + part.size() && value >= 0 && value < 1000000) parts[i] = value;
-    text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    bool numeric = !part.empty();
+    for (char c : part) {
+      if (c < '0' || c > '9') {
+        numeric = false;
+        break;
+      }
+      value = std::min<int64_t>(value * 10 + (c - '0'), 1000000000);  // saturates, never overflows
+    }
+    parts[i] = numeric ? value : 0;
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
   }
   return (parts[0] * 1000 + parts[1]) * 1000 + parts[2];
 }

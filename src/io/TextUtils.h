@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-std::string UpperCase(std::string_view text);
+std::string UpperCase(std::string_view text);  // ASCII letters only
+std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);  // ignoring ASCII case
 
 // "KEY=VALUE": the value when the part before the first "=" equals key ignoring case.

@@ -1,4 +1,5 @@
 #include "io/LoopFile.h"
+#include "io/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -352,7 +353,7 @@ TEST(LoopVersionText, PartsCountZeroWhenMissingOrNotNumbers) {
   struct Case { const char* text; int64_t version; } cases[] = {
       {"1.3.66", 1003066}, {"1.3", 1003000}, {"", 0},           {"x.3.66", 3066},
       {"1.3.6a", 1003000}, {"2.0.1.9", 2000001}, {"1..5", 1000005}, {"99999999999999.1.1", 1000000000001001}};
-  for (const auto& c : cases) EXPECT_EQ(ParseVersionText(c.text), c.version) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(VersionNumber(c.text), c.version) << c.text;
 }
 
 TEST_F(LoopFixture, OlderRecordsDelayAndPlainInfo) {
