@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "io/LoopDocument.h"
+#include "frontend/LoopDocument.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "audio/Mixer.h"
-#include "sequencer/Engine.h"
+#include "dsp/Mixer.h"
+#include "engine/Engine.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::vector<int16_t> Noise(size_t frames, uint32_t seed) {
 void BM_IntegerPath(benchmark::State& state) {
   const int voices = static_cast<int>(state.range(0));
   const auto source = Noise(kBlock, 1);
-  std::vector<TAccFrame> accumulator(kBlock, TAccFrame{0, 0});
+  std::vector<TMixFrame> accumulator(kBlock, TMixFrame{0, 0});
   for (auto _ : state) {
     for (int v = 0; v < voices; ++v) MixIntegerPath(source.data(), accumulator.data(), kBlock, 128 * 40000, 128 * 30000);
     benchmark::DoNotOptimize(accumulator.data());
@@ -34,7 +34,7 @@ BENCHMARK(BM_IntegerPath)->Arg(512);
 
 void BM_IntegerPathReference(benchmark::State& state) {
   const auto source = Noise(kBlock, 1);
-  std::vector<TAccFrame> accumulator(kBlock, TAccFrame{0, 0});
+  std::vector<TMixFrame> accumulator(kBlock, TMixFrame{0, 0});
   for (auto _ : state) {
     for (int v = 0; v < 512; ++v)
       MixIntegerPathReference(source.data(), accumulator.data(), kBlock, 128 * 40000, 128 * 30000);
@@ -46,7 +46,7 @@ BENCHMARK(BM_IntegerPathReference);
 
 void BM_FilterPath(benchmark::State& state) {
   const auto source = Noise(kBlock, 2);
-  std::vector<TAccFrame> accumulator(kBlock, TAccFrame{0, 0});
+  std::vector<TMixFrame> accumulator(kBlock, TMixFrame{0, 0});
   TFilterState filter;
   for (auto _ : state) {
     for (int v = 0; v < 64; ++v)
@@ -60,7 +60,7 @@ BENCHMARK(BM_FilterPath);
 void BM_ResampledVoices(benchmark::State& state) {
   const auto source = Noise(3 * kBlock, 3);
   std::vector<uint32_t> scratch(kBlock);
-  std::vector<TAccFrame> accumulator(kBlock, TAccFrame{0, 0});
+  std::vector<TMixFrame> accumulator(kBlock, TMixFrame{0, 0});
   const int64_t playLength = 3 * kBlock, fullLength = PitchedLength(playLength, 350);
   for (auto _ : state) {
     for (int v = 0; v < 128; ++v) {
@@ -84,7 +84,7 @@ void BM_RenderAheadPass(benchmark::State& state) {
   TEngine engine{host, dialogs};
   engine.CreateInitialSong();
   TMixer& mixer = engine.Mixer();
-  TWAVSample sample;
+  TSampleData sample;
   sample.frames = sample.playLength = 44100 * 60;
   sample.data = Noise(static_cast<size_t>(sample.frames), 4);
   std::vector<int16_t> out(kBlock * 2);

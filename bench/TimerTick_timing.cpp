@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "sequencer/HostLink.h"
-#include "sequencer/ThreadTimer.h"
+#include "base/HostLink.h"
+#include "devices/ThreadTimer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/WaveFile.h"
+#include "formats/WaveFile.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void LoadMinute(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
   const std::string path = MinuteOfStereo(rate);
   for (auto _ : state) {
-    TWAVSample sample;
+    TSampleData sample;
     if (ReadWaveFile(path, sample) != WaveOk) state.SkipWithError("the file did not load");
     benchmark::DoNotOptimize(sample.data.data());
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "io/LoopDocument.h"
-#include "sequencer/Engine.h"
+#include "frontend/LoopDocument.h"
+#include "engine/Engine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "io/LoopDocument.h"
+#include "frontend/LoopDocument.h"
 
 namespace {
 

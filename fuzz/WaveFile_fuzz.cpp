@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "audio/WaveFile.h"
+#include "formats/WaveFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TWAVSample sample;
+  TSampleData sample;
   const int32_t result = ReadWaveImage(data, size, sample);
   // Whatever came in, what comes out is a consistent sample or none.
   if (sample.data.size() != static_cast<size_t>(sample.frames) * 2 || sample.frames > kMaxSampleFrames) std::abort();

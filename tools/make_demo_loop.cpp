@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "io/LoopDocument.h"
-#include "io/RichText.h"
-#include "sequencer/Engine.h"
+#include "frontend/LoopDocument.h"
+#include "formats/RichText.h"
+#include "engine/Engine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "audio/DspPluginApi.h"
+#include "dsp/DspPluginApi.h"
 
 namespace {
 

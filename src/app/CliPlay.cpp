@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "app/CliSession.h"
-#include "io/MidiFile.h"
-#include "io/TextUtils.h"
+#include "formats/MidiFile.h"
+#include "base/TextUtils.h"
 
 namespace {
 
@@ -273,9 +273,9 @@ int PlayCommand(const std::vector<std::string>& args) {
   }
   const bool midiMode = a.Has("--midi-only") || (!a.Has("--wav-only") && !audio);
   if (midiMode)
-    sequencer.MidiOnlyClick();
+    sequencer.SetClockMode(TClockMode::Midi);
   else
-    sequencer.WAVonlyClick();
+    sequencer.SetClockMode(TClockMode::Wav);
 
   host.onMessage = [&](int message, intptr_t param) {
     if (message == MsgPosition) sequencer.HandlePositionMessage();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "io/LoopDocument.h"
-#include "sequencer/Engine.h"
+#include "frontend/LoopDocument.h"
+#include "engine/Engine.h"
 
 inline int Fail(const std::string& file, std::string reason) {
   for (char& c : reason)

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/LoopDocument.h"
-#include "io/RichText.h"
+#include "frontend/LoopDocument.h"
+#include "formats/RichText.h"
 #include "app/CliSession.h"
-#include "sequencer/Engine.h"
+#include "engine/Engine.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ Json ChannelJson(const TChannel& ch) {
         {"time", ch.delayTime}, {"resonance", ch.delayResonance}, {"cutoff", ch.delayCutoff},
         {"shuffled", ch.delayFollowsShuffle}}},
       {"effects",
-       {{"first", ch.firstEffect}, {"phaser", ch.thirdEffect}, {"cutoff", ch.cutoff}, {"resonance", ch.resonance},
+       {{"first", ch.feedback}, {"phaser", ch.timeWarp}, {"cutoff", ch.cutoff}, {"resonance", ch.resonance},
         {"preamp", ch.preamp}, {"decay", ch.decay}, {"attack", ch.attack}, {"stereoDelay", ch.stereoDelay},
-        {"sineMix", ch.secondEffectMix}, {"sineRate", ch.secondEffectSine}, {"fadeLeftToRight", ch.fadeLeftToRight},
+        {"sineMix", ch.tremoloDepth}, {"sineRate", ch.tremoloRate}, {"fadeLeftToRight", ch.fadeLeftToRight},
         {"reverse", ch.reverseSample}, {"reverseStereo", ch.reverseStereo}}},
       {"middleNote", ch.middleNote},
       {"cutGroup", ch.sample.cutGroup},

@@ -3,7 +3,7 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include "ui/Gallery.h"
+#include "ui/gallery/Gallery.h"
 
 namespace {
 

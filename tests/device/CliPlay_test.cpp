@@ -11,8 +11,8 @@
 #include <random>
 #include <thread>
 
-#include "io/LoopDocument.h"
-#include "sequencer/Engine.h"
+#include "frontend/LoopDocument.h"
+#include "engine/Engine.h"
 #include "support/JackCapture.h"
 #include "support/JackProbe.h"
 #include "support/TestHost.h"

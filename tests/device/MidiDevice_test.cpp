@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "sequencer/Engine.h"
+#include "engine/Engine.h"
 #include "support/JackProbe.h"
 #include "support/TestHost.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "sequencer/Engine.h"
+#include "engine/Engine.h"
 #include "support/JackProbe.h"
 #include "support/TestHost.h"
 
@@ -14,8 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A plucked tone: loud enough to see, short enough to overlap a little.
-TWAVSample Tone(int frames, double hz) {
-  TWAVSample s;
+TSampleData Tone(int frames, double hz) {
+  TSampleData s;
   s.frames = s.playLength = frames;
   for (int i = 0; i < frames; ++i) {
     const double envelope = 1.0 - static_cast<double>(i) / frames;
@@ -54,7 +54,7 @@ struct SoundFixture : ::testing::Test {
       if (c % 4 == 1) song.SetLane(c, 1, LaneCutoff, c % 16, 50);
       if (c % 4 == 2) song.SetLane(c, 1, LanePitch, 0, 150);
     }
-    engine->Sequencer().WAVonlyClick();
+    engine->Sequencer().SetClockMode(TClockMode::Wav);
     engine->Sequencer().SetTempo(170);
   }
 };

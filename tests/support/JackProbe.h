@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "io/MidiApi.h"
+#include "devices/MidiApi.h"
 
 inline bool JackServerExpected() { return std::getenv("JACK_DEFAULT_SERVER") != nullptr; }
 

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "io/MidiOut.h"
-#include "sequencer/StepRules.h"
+#include "devices/MidiOut.h"
+#include "model/StepRules.h"
 
 class TRecordingMidiOut : public TMidiOutput {
  public:

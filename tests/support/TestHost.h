@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "sequencer/DialogService.h"
-#include "sequencer/HostLink.h"
+#include "base/DialogService.h"
+#include "base/HostLink.h"
 
 class TRecordingHost : public THostLink {
  public:

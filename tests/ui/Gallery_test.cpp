@@ -4,19 +4,21 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
-#include "ui/Gallery.h"
-#include "ui/controls/MoveBevel.h"
-#include "ui/controls/MyTransBtn.h"
-#include "ui/controls/PickNum.h"
-#include "ui/controls/Rcadigi.h"
-#include "ui/controls/RedGauge.h"
+#include "ui/gallery/Gallery.h"
+#include "ui/controls/DragHandle.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/controls/NumberBox.h"
+#include "ui/controls/SegmentDisplay.h"
+#include "ui/controls/ProgressGauge.h"
 #include "ui/controls/Slider.h"
-#include "ui/controls/VexaUpDown.h"
-#include "ui/controls/WAVScope.h"
-#include "ui/controls/cmpKeyboard.h"
-#include "ui/skin/NewCaption.h"
-#include "ui/skin/NewMenu.h"
-#include "ui/skin/WPControl.h"
+#include "ui/controls/DragSpinner.h"
+#include "ui/controls/Knob.h"
+#include "ui/controls/PeakMeter.h"
+#include "ui/controls/WaveScope.h"
+#include "ui/controls/PianoKeyboard.h"
+#include "ui/skin/CaptionButtons.h"
+#include "ui/skin/SkinMenuBar.h"
+#include "ui/skin/WallpaperPanel.h"
 
 namespace {
 
@@ -36,21 +38,21 @@ TEST(Gallery, RendersEveryControlWithTheDefaultStyleWithoutWarnings) {
   EXPECT_EQ(shot.size(), QSize(395, 120 + 368 + 21));
   EXPECT_TRUE(warnings.messages.isEmpty()) << warnings.messages.join("\n").toStdString();
 
-  EXPECT_GE(Count<TWAVWheel>(gallery), 8);
-  EXPECT_GE(Count<TRCADigital>(gallery), 2);
-  EXPECT_GE(Count<TVexaUpDown>(gallery), 3);
-  EXPECT_GE(Count<TPickNum>(gallery), 1);
+  EXPECT_GE(Count<TKnob>(gallery), 8);
+  EXPECT_GE(Count<TSegmentDisplay>(gallery), 2);
+  EXPECT_GE(Count<TDragSpinner>(gallery), 3);
+  EXPECT_GE(Count<TNumberBox>(gallery), 1);
   EXPECT_GE(Count<TTrackSlider>(gallery), 7);
-  EXPECT_GE(Count<TMyTransButton>(gallery), 20);
-  EXPECT_GE(Count<TRedGauge>(gallery), 1);
-  EXPECT_GE(Count<TMoveBevel>(gallery), 1);
-  EXPECT_GE(Count<TWAVScope>(gallery), 3);
-  EXPECT_GE(Count<TWAVVolumeter>(gallery), 1);
-  EXPECT_GE(Count<TKeys>(gallery), 1);
+  EXPECT_GE(Count<TImageButton>(gallery), 20);
+  EXPECT_GE(Count<TProgressGauge>(gallery), 1);
+  EXPECT_GE(Count<TDragHandle>(gallery), 1);
+  EXPECT_GE(Count<TWaveScope>(gallery), 3);
+  EXPECT_GE(Count<TPeakMeter>(gallery), 1);
+  EXPECT_GE(Count<TPianoKeyboard>(gallery), 1);
   EXPECT_GE(Count<TSmoothScrollBox>(gallery), 1);
-  EXPECT_GE(Count<TNewMenu>(gallery), 1);
-  EXPECT_GE(Count<TSysBtn>(gallery), 2);
-  EXPECT_GE(Count<TILBtn>(gallery), 4);
+  EXPECT_GE(Count<TSkinMenuBar>(gallery), 1);
+  EXPECT_GE(Count<TWindowCommandButton>(gallery), 2);
+  EXPECT_GE(Count<TCaptionButton>(gallery), 4);
 
   // Default's config.txt moved the panel's controls and greeted in the hint bar.
   auto* start = gallery.findChild<QWidget*>("StartButton");
@@ -73,7 +75,7 @@ TEST(Gallery, MenuBarOpensSubmenusAndSlidesToTheNeighbour) {
   TGalleryWindow gallery(kAppFolder);
   gallery.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
-  auto* bar = gallery.findChild<TNewMenu*>("NewMainMenu");
+  auto* bar = gallery.findChild<TSkinMenuBar*>("NewMainMenu");
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->Items().size(), 7u);
   EXPECT_EQ(bar->size(), QSize(gallery.Style().menuItems.Width(), 20));  // the picture's size
@@ -112,7 +114,7 @@ TEST(Gallery, MenusOpenUpwardWhenTheBarSitsAtTheBottom) {
   gallery.move(100, 400);
   gallery.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
-  auto* bar = gallery.findChild<TNewMenu*>("NewMainMenu");
+  auto* bar = gallery.findChild<TSkinMenuBar*>("NewMainMenu");
   ASSERT_NE(bar, nullptr);
   bar->SetPopupUpward(true);
   bar->OpenItem(4);

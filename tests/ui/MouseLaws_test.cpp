@@ -7,14 +7,16 @@
 
 #include "UiTestSupport.h"
 #include "ui/controls/ImageList.h"
-#include "ui/controls/MoveBevel.h"
-#include "ui/controls/MyTransBtn.h"
-#include "ui/controls/PickNum.h"
+#include "ui/controls/DragHandle.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/controls/NumberBox.h"
 #include "ui/controls/Slider.h"
-#include "ui/controls/VexaUpDown.h"
-#include "ui/controls/WAVScope.h"
-#include "ui/controls/cmpKeyboard.h"
-#include "ui/skin/NewCaption.h"
+#include "ui/controls/DragSpinner.h"
+#include "ui/controls/Knob.h"
+#include "ui/controls/PeakMeter.h"
+#include "ui/controls/WaveScope.h"
+#include "ui/controls/PianoKeyboard.h"
+#include "ui/skin/CaptionButtons.h"
 
 namespace {
 
@@ -39,10 +41,10 @@ TEST(Knob, VerticalDragsFollowTheSpeedOfTheButtonUsed) {
       {Qt::LeftButton, 32, 5, 40, 0},      // clamped to 0
   };
   for (const Case& c : cases) {
-    TWAVWheel knob;
+    TKnob knob;
     knob.SetMoveSpeed(c.speed);
     knob.SetValue(c.start);
-    QSignalSpy changes(&knob, &TWAVWheel::OnChange);
+    QSignalSpy changes(&knob, &TKnob::OnChange);
     Drag(&knob, c.button, {10, 100}, {10, 100 + c.dy});
     EXPECT_EQ(knob.Value(), c.expected) << "speed " << c.speed << " dy " << c.dy;
     EXPECT_EQ(changes.count() > 0, c.expected != c.start);
@@ -50,7 +52,7 @@ TEST(Knob, VerticalDragsFollowTheSpeedOfTheButtonUsed) {
 }
 
 TEST(Knob, RightButtonDragsAtFullSpeedWhenItIsTheKnobsButton) {
-  TWAVWheel knob;
+  TKnob knob;
   knob.SetMouseButton(Qt::RightButton);
   Drag(&knob, Qt::RightButton, {5, 50}, {5, 34});
   EXPECT_EQ(knob.Value(), 32);
@@ -59,8 +61,8 @@ TEST(Knob, RightButtonDragsAtFullSpeedWhenItIsTheKnobsButton) {
 }
 
 TEST(Knob, MiddleButtonPopupMenusAndCodeNeverStartADragOrFire) {
-  TWAVWheel knob;
-  QSignalSpy changes(&knob, &TWAVWheel::OnChange);
+  TKnob knob;
+  QSignalSpy changes(&knob, &TKnob::OnChange);
   Drag(&knob, Qt::MiddleButton, {5, 50}, {5, 0});
   QMenu menu;
   knob.SetPopupMenu(&menu);
@@ -76,7 +78,7 @@ TEST(Knob, MiddleButtonPopupMenusAndCodeNeverStartADragOrFire) {
 TEST(Knob, FrameIsTheValueRoundedOntoTheFrames) {
   TImageList frames;
   frames.CutWidth(uitest::SolidStrip(23, 23, {0xFF000000, 0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444}), 23);
-  TWAVWheel knob;
+  TKnob knob;
   knob.SetWheelIL(&frames);
   EXPECT_EQ(knob.size(), QSize(24, 24));  // frame size plus the border
   struct Case {
@@ -93,14 +95,14 @@ TEST(Knob, FrameIsTheValueRoundedOntoTheFrames) {
 // ---------------------------------------------------------------- spinner
 
 TEST(Spinner, HeightSplitsIntoUpStripAndDownZones) {
-  TVexaUpDown spin;  // 16 x 26: t = 10
-  for (int y : {0, 9}) EXPECT_EQ(spin.ZoneAt(y), TVexaUpDown::ZoneUp) << y;
-  for (int y : {10, 13, 16}) EXPECT_EQ(spin.ZoneAt(y), TVexaUpDown::ZoneStrip) << y;
-  for (int y : {17, 25}) EXPECT_EQ(spin.ZoneAt(y), TVexaUpDown::ZoneDown) << y;
+  TDragSpinner spin;  // 16 x 26: t = 10
+  for (int y : {0, 9}) EXPECT_EQ(spin.ZoneAt(y), TDragSpinner::ZoneUp) << y;
+  for (int y : {10, 13, 16}) EXPECT_EQ(spin.ZoneAt(y), TDragSpinner::ZoneStrip) << y;
+  for (int y : {17, 25}) EXPECT_EQ(spin.ZoneAt(y), TDragSpinner::ZoneDown) << y;
 }
 
 TEST(Spinner, HoldingAZoneStepsAtOnceThenAfter200MsThenEvery50) {
-  TVexaUpDown spin;
+  TDragSpinner spin;
   spin.SetValue(100);
   QElapsedTimer clock;
   QTest::mousePress(&spin, Qt::LeftButton, Qt::NoModifier, {8, 3});
@@ -109,7 +111,7 @@ TEST(Spinner, HoldingAZoneStepsAtOnceThenAfter200MsThenEvery50) {
   ASSERT_NE(spin.RepeatTimer(), nullptr);
   EXPECT_TRUE(spin.RepeatTimer()->isActive());
   EXPECT_EQ(spin.RepeatTimer()->interval(), 200);
-  EXPECT_TRUE(spin.ZonePressed(TVexaUpDown::ZoneUp));
+  EXPECT_TRUE(spin.ZonePressed(TDragSpinner::ZoneUp));
 
   QTest::qWait(120);
   if (clock.elapsed() < 190) {
@@ -130,7 +132,7 @@ TEST(Spinner, HoldingAZoneStepsAtOnceThenAfter200MsThenEvery50) {
 
   QTest::mouseRelease(&spin, Qt::LeftButton, Qt::NoModifier, {8, 3});
   EXPECT_FALSE(spin.RepeatTimer()->isActive());
-  EXPECT_FALSE(spin.ZonePressed(TVexaUpDown::ZoneUp));
+  EXPECT_FALSE(spin.ZonePressed(TDragSpinner::ZoneUp));
   const int released = spin.Value();
   QTest::qWait(120);
   EXPECT_EQ(spin.Value(), released);
@@ -145,7 +147,7 @@ TEST(Spinner, TheStripDragsByMoveSpeedPerSixteenPixels) {
     int speed, dy, expected;
   } cases[] = {{16, -32, 132}, {4, -32, 108}, {4, -3, 100}, {4, 8, 98}, {16, -2000, 1000}, {16, 3000, 0}};
   for (const Case& c : cases) {
-    TVexaUpDown spin;
+    TDragSpinner spin;
     spin.SetMoveSpeed(c.speed);
     spin.SetValue(100);
     Drag(&spin, Qt::LeftButton, {8, 13}, {8, 13 + c.dy});
@@ -155,10 +157,10 @@ TEST(Spinner, TheStripDragsByMoveSpeedPerSixteenPixels) {
 }
 
 TEST(Spinner, ValuesSetFromCodeAreClampedAndReported) {
-  TVexaUpDown spin;
+  TDragSpinner spin;
   spin.SetMin(1);
   spin.SetMax(999);
-  QSignalSpy changes(&spin, &TVexaUpDown::OnChange);
+  QSignalSpy changes(&spin, &TDragSpinner::OnChange);
   spin.SetValue(5000);  // clamped to 999: one change
   spin.SetValue(999);   // no change, no event
   EXPECT_EQ(spin.Value(), 999);
@@ -266,8 +268,8 @@ TEST_F(SliderFixture, KeysStepAndReleasesEndTheChange) {
 // ---------------------------------------------------------------- picture button
 
 TEST(PictureButton, PressShowsTheOtherStateLeavingRestoresReleaseInsideClicks) {
-  TMyTransButton button;
-  QSignalSpy clicks(&button, &TMyTransButton::OnClick);
+  TImageButton button;
+  QSignalSpy clicks(&button, &TImageButton::OnClick);
   QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, {10, 10});
   EXPECT_TRUE(button.ShownDown());
   EXPECT_FALSE(button.Down());
@@ -293,9 +295,9 @@ TEST(PictureButton, PressShowsTheOtherStateLeavingRestoresReleaseInsideClicks) {
 }
 
 TEST(PictureButton, WithoutStayDownItSpringsBack) {
-  TMyTransButton button;
+  TImageButton button;
   button.SetStayDown(false);
-  QSignalSpy clicks(&button, &TMyTransButton::OnClick);
+  QSignalSpy clicks(&button, &TImageButton::OnClick);
   QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, {10, 10});
   QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, {10, 10});
   EXPECT_FALSE(button.Down());
@@ -304,12 +306,12 @@ TEST(PictureButton, WithoutStayDownItSpringsBack) {
 }
 
 TEST(PictureButton, AMouseDownHandlerCanCancelThePress) {
-  TMyTransButton button;
-  QObject::connect(&button, &TMyTransButton::OnMouseDown, &button,
+  TImageButton button;
+  QObject::connect(&button, &TImageButton::OnMouseDown, &button,
                    [&button](Qt::MouseButton, Qt::KeyboardModifiers mods) {
                      if (mods & Qt::ControlModifier) button.CancelPress();
                    });
-  QSignalSpy clicks(&button, &TMyTransButton::OnClick);
+  QSignalSpy clicks(&button, &TImageButton::OnClick);
   QTest::mouseClick(&button, Qt::LeftButton, Qt::ControlModifier, {10, 10});
   EXPECT_FALSE(button.Down());
   EXPECT_EQ(clicks.count(), 0);
@@ -319,9 +321,9 @@ TEST(PictureButton, AMouseDownHandlerCanCancelThePress) {
 
 TEST(PictureButton, TheCaptionsAcceleratorClicksIt) {
   QWidget window;
-  auto* button = new TMyTransButton(&window);
+  auto* button = new TImageButton(&window);
   button->SetCaption("&Loop");
-  QSignalSpy clicks(button, &TMyTransButton::OnClick);
+  QSignalSpy clicks(button, &TImageButton::OnClick);
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -337,7 +339,7 @@ TEST(MoveBevel, DraggingMovesItsControlByThePointersDisplacement) {
   QWidget outer;
   auto* panel = new QWidget(&outer);
   panel->setGeometry(50, 60, 100, 40);
-  auto* bevel = new TMoveBevel(panel);
+  auto* bevel = new TDragHandle(panel);
   bevel->SetMoveControl(panel);
   QTest::mousePress(bevel, Qt::LeftButton, Qt::NoModifier, {10, 10});
   QTest::mouseMove(bevel, {25, 3});
@@ -361,7 +363,7 @@ TEST(CaptionButton, PictureFollowsPressedAndDownByStyle) {
       {2, true, false, 4},  {2, true, true, 5},  {2, false, true, 3},
   };
   for (const Case& c : cases) {
-    TILBtn button;
+    TCaptionButton button;
     button.SetImageIndex(2);
     button.SetStyle(c.style);
     button.SetDown(c.down);
@@ -380,7 +382,7 @@ TEST(CaptionButton, PictureFollowsPressedAndDownByStyle) {
 
 struct PickNumFixture : ::testing::Test {
   QWidget window;
-  TPickNum* pick = new TPickNum(&window);
+  TNumberBox* pick = new TNumberBox(&window);
   QWidget* other = new QWidget(&window);
   void SetUp() override {
     other->setFocusPolicy(Qt::StrongFocus);
@@ -445,7 +447,7 @@ TEST_F(PickNumFixture, ButtonsAndArrowsStepByIncrementWithinBounds) {
 // ---------------------------------------------------------------- keyboard
 
 TEST(Keys, HitTestFindsBlackKeysFirstAndVelocityGrowsDownTheKey) {
-  TKeys keys;  // 200 x 50, white keys 10 wide, black keys 7 wide and 30 long, C3 = 36 first
+  TPianoKeyboard keys;  // 200 x 50, white keys 10 wide, black keys 7 wide and 30 long, C3 = 36 first
   EXPECT_EQ(keys.BlackKeyWidth(), 7);
   EXPECT_EQ(keys.BlackKeyLength(), 30);
   struct Case {
@@ -463,24 +465,24 @@ TEST(Keys, HitTestFindsBlackKeysFirstAndVelocityGrowsDownTheKey) {
       {{71, 0}, 48, 0},    // C4
   };
   for (const Case& c : cases) {
-    const TKeys::Hit hit = keys.HitTest(c.at);
+    const TPianoKeyboard::Hit hit = keys.HitTest(c.at);
     EXPECT_EQ(hit.note, c.note) << c.at.x() << "," << c.at.y();
     EXPECT_EQ(hit.velocity, c.velocity) << c.at.x() << "," << c.at.y();
   }
   keys.SetVelocityMode(false);
   EXPECT_EQ(keys.HitTest({5, 40}).velocity, 127);
 
-  TKeys vertical;
-  vertical.SetOrientation(TKeys::Vertical);
+  TPianoKeyboard vertical;
+  vertical.SetOrientation(TPianoKeyboard::Vertical);
   vertical.resize(50, 200);  // low notes at the bottom, key depth across
   EXPECT_EQ(vertical.HitTest({40, 194}).note, 36);
   EXPECT_EQ(vertical.HitTest({10, 189}).note, 37);
 }
 
 TEST(Keys, DraggingChangesNotesUntilFarBelowAndReleaseEndsTheLast) {
-  TKeys keys;
-  QSignalSpy on(&keys, &TKeys::OnNoteOn);
-  QSignalSpy off(&keys, &TKeys::OnNoteOff);
+  TPianoKeyboard keys;
+  QSignalSpy on(&keys, &TPianoKeyboard::OnNoteOn);
+  QSignalSpy off(&keys, &TPianoKeyboard::OnNoteOff);
   QTest::mousePress(&keys, Qt::LeftButton, Qt::NoModifier, {5, 45});
   EXPECT_TRUE(keys.Sounding(36));
   QTest::mouseMove(&keys, {15, 250});  // far below the control: still played

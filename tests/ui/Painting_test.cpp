@@ -3,18 +3,20 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
-#include "audio/WAVSample.h"
-#include "io/Colour.h"
+#include "model/SampleData.h"
+#include "base/Colour.h"
 #include "ui/controls/ImageList.h"
-#include "ui/controls/MyTransBtn.h"
-#include "ui/controls/Rcadigi.h"
-#include "ui/controls/RedGauge.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/controls/SegmentDisplay.h"
+#include "ui/controls/ProgressGauge.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/UiHelpers.h"
-#include "ui/controls/VexaUpDown.h"
-#include "ui/controls/WAVScope.h"
-#include "ui/controls/cmpKeyboard.h"
-#include "ui/skin/WPControl.h"
+#include "ui/controls/DragSpinner.h"
+#include "ui/controls/Knob.h"
+#include "ui/controls/PeakMeter.h"
+#include "ui/controls/WaveScope.h"
+#include "ui/controls/PianoKeyboard.h"
+#include "ui/skin/WallpaperPanel.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ TEST(Digits, LeadingZerosAreBlankAndZeroShowsOneDigit) {
                                        0xFF787878, 0xFF8C8C8C, 0xFFA0A0A0, 0xFFB4B4B4, 0xFFC8C8C8};
   TImageList images;
   images.CutCount(SolidStrip(10, 15, greys), 11);
-  TRCADigital digits;
+  TSegmentDisplay digits;
   digits.SetFormatWidth(3);
   digits.SetImList(&images);
   EXPECT_EQ(digits.size(), QSize(30, 15));
@@ -78,11 +80,11 @@ TEST(Meter, LitLengthGrowsInThreePixelStepsAndPeaksAreClamped) {
     int32_t peak;
     int lit;
   } cases[] = {{0, 0}, {1, 0}, {16384, 24}, {32766, 48}, {32767, 49}};
-  for (const Case& c : cases) EXPECT_EQ(TWAVVolumeter::LitLength(c.peak, 49), c.lit) << c.peak;
+  for (const Case& c : cases) EXPECT_EQ(TPeakMeter::LitLength(c.peak, 49), c.lit) << c.peak;
 
   TImageList bars;
   bars.CutCount(SolidStrip(49, 12, {kBlack, kWhite}), 2);
-  TWAVVolumeter meter;
+  TPeakMeter meter;
   meter.SetImages(&bars);
   meter.SetLeftPeak(16384);
   meter.SetRightPeak(40000);
@@ -99,8 +101,8 @@ TEST(Meter, LitLengthGrowsInThreePixelStepsAndPeaksAreClamped) {
 }
 
 struct ScopeFixture : ::testing::Test {
-  TWAVScope scope;
-  TWAVSample sample;
+  TWaveScope scope;
+  TSampleData sample;
   void SetUp() override {
     scope.resize(49, 23);  // H = 11
     scope.SetBackColor(0);
@@ -114,8 +116,8 @@ struct ScopeFixture : ::testing::Test {
 };
 
 TEST_F(ScopeFixture, ColumnsShareTheFramesAndDotsSitAtTheirLevel) {
-  for (int x : {0, 4, 5, 24, 48}) EXPECT_EQ(TWAVScope::FrameIndex(x, 49, 10), x * 10 / 50) << x;
-  scope.SetStyle(TWAVScope::StyleDots);
+  for (int x : {0, 4, 5, 24, 48}) EXPECT_EQ(TWaveScope::FrameIndex(x, 49, 10), x * 10 / 50) << x;
+  scope.SetStyle(TWaveScope::StyleDots);
   const QImage image = Grab(scope);
   for (int x = 0; x < 49; ++x) EXPECT_EQ(image.pixel(x, 11 - x / 5), kWhite) << x;
   EXPECT_EQ(image.pixel(0, 10), 0xFF101010u);  // a grid line in the back colour + 0x101010
@@ -125,7 +127,7 @@ TEST_F(ScopeFixture, ColumnsShareTheFramesAndDotsSitAtTheirLevel) {
 }
 
 TEST_F(ScopeFixture, BarsRunFromTheCentreAndSilenceShowsOnePixel) {
-  scope.SetStyle(TWAVScope::StyleBars);
+  scope.SetStyle(TWaveScope::StyleBars);
   const QImage image = Grab(scope);
   // Column 0 is silent: only the centre row is lit.
   EXPECT_EQ(image.pixel(0, 11), kWhite);
@@ -184,7 +186,7 @@ TEST(Slider, TicksFollowFrequencyWithLongOnes) {
 TEST(Spinner, EachZonePaintsItsOwnPartOfTheReleasedOrPressedPicture) {
   TImageList pictures;
   pictures.CutCount(SolidStrip(16, 26, {0xFFFF0000, 0xFF00FF00}), 2);
-  TVexaUpDown spin;
+  TDragSpinner spin;
   spin.SetImList(&pictures);
   QTest::mousePress(&spin, Qt::LeftButton, Qt::NoModifier, {8, 3});
   const QImage image = Grab(spin);
@@ -194,7 +196,7 @@ TEST(Spinner, EachZonePaintsItsOwnPartOfTheReleasedOrPressedPicture) {
   EXPECT_EQ(image.pixel(8, 9), 0xFFFF0000u);   // the strip from t - 1
   EXPECT_EQ(image.pixel(8, 25), 0xFFFF0000u);
 
-  TVexaUpDown plain;  // built-in bevels and arrows
+  TDragSpinner plain;  // built-in bevels and arrows
   const QImage drawn = Grab(plain);
   EXPECT_EQ(drawn.pixel(0, 0), kBlack);
   EXPECT_EQ(drawn.pixel(1, 1), kWhite);
@@ -206,7 +208,7 @@ TEST(Spinner, EachZonePaintsItsOwnPartOfTheReleasedOrPressedPicture) {
 TEST(PictureButton, CaptionIsShadowedAndPlacedByTextAlign) {
   TImageList picture;
   picture.CutCount(SolidStrip(20, 10, {0xFF0000FF, 0xFF00FFFF}), 2);
-  TMyTransButton button;
+  TImageButton button;
   button.SetImList(&picture);
   EXPECT_EQ(button.size(), QSize(20, 10));
   button.resize(80, 60);
@@ -262,7 +264,7 @@ TEST(PictureButton, CaptionIsShadowedAndPlacedByTextAlign) {
 }
 
 TEST(Gauge, BarFillsItsShareAndTheTextChangesColourOverIt) {
-  TRedGauge gauge;
+  TProgressGauge gauge;
   gauge.resize(106, 20);
   gauge.SetPosition(50);
   EXPECT_EQ(gauge.BarWidth(), 50);
@@ -270,8 +272,8 @@ TEST(Gauge, BarFillsItsShareAndTheTextChangesColourOverIt) {
   const QImage image = Grab(gauge);
   EXPECT_EQ(image.pixel(4, 4), 0xFFFF0000u);   // red: colour 255 is 0x0000FF
   EXPECT_EQ(image.pixel(100, 4), kBlack);
-  EXPECT_EQ(TRedGauge::ShadowColour(255), MakeColour(255, 144, 144));
-  EXPECT_EQ(TRedGauge::ShadowColour(MakeColour(100, 112, 0)), MakeColour(244, 255, 144));
+  EXPECT_EQ(TProgressGauge::ShadowColour(255), MakeColour(255, 144, 144));
+  EXPECT_EQ(TProgressGauge::ShadowColour(MakeColour(100, 112, 0)), MakeColour(244, 255, 144));
   gauge.SetMax(0);  // treated as 1
   EXPECT_EQ(gauge.Position(), 0);
   EXPECT_EQ(gauge.Text(), "0%");
@@ -286,7 +288,7 @@ TEST(Wallpaper, TilesFromTheTopLeftUnlessOnPaintTakesOver) {
   tile.setPixel(1, 0, kBlack);
   tile.setPixel(0, 1, kBlack);
   tile.setPixel(1, 1, kBlack);
-  TWPControl panel;
+  TWallpaperPanel panel;
   panel.resize(5, 5);
   EXPECT_EQ(Grab(panel).pixel(2, 2), kBlack);  // black without a wallpaper
   panel.SetWallpaper(tile);
@@ -298,11 +300,11 @@ TEST(Wallpaper, TilesFromTheTopLeftUnlessOnPaintTakesOver) {
 }
 
 TEST(Keys, PlayingKeysTurnSilverAndTheMiddleNoteIsSteelBlue) {
-  TKeys keys;
+  TPianoKeyboard keys;
   keys.SetMiddleNote(38);  // D3, the second white key
   QImage image = Grab(keys);
   EXPECT_EQ(image.pixel(5, 45), kWhite);
-  EXPECT_EQ(image.pixel(15, 45), ToQColor(TKeys::kMiddleColour).rgb());
+  EXPECT_EQ(image.pixel(15, 45), ToQColor(TPianoKeyboard::kMiddleColour).rgb());
   QTest::mousePress(&keys, Qt::LeftButton, Qt::NoModifier, {5, 45});
   image = Grab(keys);
   EXPECT_EQ(image.pixel(5, 45), 0xFFC0C0C0u);

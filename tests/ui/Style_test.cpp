@@ -6,14 +6,16 @@
 #include <QTemporaryDir>
 
 #include "UiTestSupport.h"
-#include "io/SettingsStore.h"
-#include "ui/controls/MyTransBtn.h"
-#include "ui/controls/Rcadigi.h"
+#include "base/SettingsStore.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/controls/SegmentDisplay.h"
 #include "ui/controls/Slider.h"
-#include "ui/controls/WAVScope.h"
+#include "ui/controls/Knob.h"
+#include "ui/controls/PeakMeter.h"
+#include "ui/controls/WaveScope.h"
 #include "ui/skin/QtSettingsStore.h"
 #include "ui/skin/Style.h"
-#include "ui/skin/WPControl.h"
+#include "ui/skin/WallpaperPanel.h"
 
 namespace {
 
@@ -33,13 +35,13 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 struct StyleFixture : ::testing::Test {
   QTemporaryDir app;
   QWidget window;
-  TWPControl* menuPic = new TWPControl(&window);
-  TWPControl* backWP = new TWPControl(&window);
+  TWallpaperPanel* menuPic = new TWallpaperPanel(&window);
+  TWallpaperPanel* backWP = new TWallpaperPanel(&window);
   QLabel* hint = new QLabel("before", &window);
   QLabel* caption = new QLabel(&window);
-  TMyTransButton* start = new TMyTransButton(menuPic);
-  TWAVScope* scope = new TWAVScope(menuPic);
-  TRCADigital* digits = new TRCADigital(menuPic);
+  TImageButton* start = new TImageButton(menuPic);
+  TWaveScope* scope = new TWaveScope(menuPic);
+  TSegmentDisplay* digits = new TSegmentDisplay(menuPic);
   std::vector<TTrackSlider*> sliders;
   TStyleTargets targets;
   QStringList sounds;
@@ -160,9 +162,9 @@ TEST_F(StyleFixture, OverlongHolesAndMissingFilesAreRefusedSafely) {
   WriteFile(bare.path() + "/Styles/Empty/digits.bmp", "BM not really a bitmap");
   TStyleTargets fresh;
   QWidget other;
-  TWPControl panel(&other);
-  TWAVScope otherScope(&panel);
-  TMyTransButton glyphButton(&panel);
+  TWallpaperPanel panel(&other);
+  TWaveScope otherScope(&panel);
+  TImageButton glyphButton(&panel);
   QLabel otherHint("unchanged");
   fresh.window = &other;
   fresh.menuPic = &panel;

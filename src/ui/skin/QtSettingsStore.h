@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "io/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 class QWidget;
 

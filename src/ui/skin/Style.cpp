@@ -7,16 +7,18 @@
 #include <QPainter>
 #include <cstdlib>
 
-#include "sequencer/SongModel.h"
-#include "ui/controls/MyTransBtn.h"
-#include "ui/controls/Rcadigi.h"
+#include "model/SongModel.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/controls/SegmentDisplay.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/UiHelpers.h"
-#include "ui/controls/VexaUpDown.h"
-#include "ui/controls/WAVScope.h"
-#include "ui/skin/NewCaption.h"
-#include "ui/skin/NewMenu.h"
-#include "ui/skin/WPControl.h"
+#include "ui/controls/DragSpinner.h"
+#include "ui/controls/Knob.h"
+#include "ui/controls/PeakMeter.h"
+#include "ui/controls/WaveScope.h"
+#include "ui/skin/CaptionButtons.h"
+#include "ui/skin/SkinMenuBar.h"
+#include "ui/skin/WallpaperPanel.h"
 
 namespace {
 
@@ -129,14 +131,14 @@ void TStyle::Load(const QString& name, TStyleTargets& t) {
   ShowTitle(t, t.isActive ? t.isActive() : true);
 
   // Side borders take their widths, panels the sizes of their wallpapers.
-  auto side = [](TWPControl* wp, const QImage& picture) {
+  auto side = [](TWallpaperPanel* wp, const QImage& picture) {
     if (!wp || picture.isNull()) return;
     wp->SetWallpaper(picture);
     wp->resize(picture.width(), wp->height());
   };
   side(t.leftSideWP, leftSide);
   side(t.rightSideWP, rightSide);
-  auto fit = [](TWPControl* wp, const QImage& picture) {
+  auto fit = [](TWallpaperPanel* wp, const QImage& picture) {
     if (wp && !picture.isNull()) wp->resize(picture.size());
   };
   fit(t.captionPic, titleBar);
@@ -156,7 +158,7 @@ void TStyle::Load(const QString& name, TStyleTargets& t) {
   LoadList("Keyb.bmp", keyb, 2);
   LoadList("Keyb_Keys.bmp", keybKeys, 8, 0, true);
   // The three transport glyphs change only when a file is found.
-  const std::pair<const char*, TMyTransButton*> glyphs[] = {
+  const std::pair<const char*, TImageButton*> glyphs[] = {
       {"LoopBtn.bmp", t.loopButton}, {"PlayBtn.bmp", t.startButton}, {"ScopeMute.bmp", t.scopeButton}};
   for (const auto& [file, button] : glyphs) {
     const QImage glyph = ReadBitmap(file);
@@ -164,17 +166,17 @@ void TStyle::Load(const QString& name, TStyleTargets& t) {
   }
   LoadList("PatPad.bmp", patPad, 10);
   LoadList("MinClose.bmp", minClose, 4);
-  for (TILBtn* b : t.captionButtons) b->SetImList(&minClose);
+  for (TCaptionButton* b : t.captionButtons) b->SetImList(&minClose);
   LoadList("UpDown.bmp", upDown, 2);
-  for (TVexaUpDown* u : t.upDowns) u->SetImList(&upDown);
+  for (TDragSpinner* u : t.upDowns) u->SetImList(&upDown);
   LoadList("FX_Btns.bmp", fxBtns, 8);
-  for (TMyTransButton* b : t.fxButtons) b->SetImList(&fxBtns);
+  for (TImageButton* b : t.fxButtons) b->SetImList(&fxBtns);
   LoadList("digits.bmp", digits, 11);
-  for (TRCADigital* d : t.digits) d->SetImList(&digits);
+  for (TSegmentDisplay* d : t.digits) d->SetImList(&digits);
   LoadList("MiddleWheel.bmp", middleWheel, 0, 23);
-  for (TWAVWheel* w : t.middleWheels) w->SetWheelIL(&middleWheel);
+  for (TKnob* w : t.middleWheels) w->SetWheelIL(&middleWheel);
   LoadList("SmallWheel.bmp", smallWheel, 0, 14);
-  for (TWAVWheel* w : t.smallWheels) w->SetWheelIL(&smallWheel);
+  for (TKnob* w : t.smallWheels) w->SetWheelIL(&smallWheel);
   LoadList("VolSliderKnob.bmp", volSliderKnob, 3);
   for (TTrackSlider* s : t.masterSliders) s->SetKnobIL(&volSliderKnob);
   LoadList("Volumeter.bmp", volumeter, 2);

@@ -11,48 +11,48 @@
 #include <functional>
 #include <vector>
 
-#include "io/StyleConfig.h"
+#include "formats/StyleConfig.h"
 #include "ui/controls/ImageList.h"
 
 class QLabel;
-class TILBtn;
-class TMyTransButton;
-class TNewMenu;
-class TRCADigital;
+class TCaptionButton;
+class TImageButton;
+class TSkinMenuBar;
+class TSegmentDisplay;
 class TTrackSlider;
-class TVexaUpDown;
-class TWAVScope;
-class TWAVVolumeter;
-class TWAVWheel;
-class TWPControl;
+class TDragSpinner;
+class TWaveScope;
+class TPeakMeter;
+class TKnob;
+class TWallpaperPanel;
 
 // The widgets a style paints. Any of them may be missing.
 struct TStyleTargets {
   QWidget* window = nullptr;            // takes the shape
-  TWPControl* captionPic = nullptr;     // TitleBar.bmp / TitleBar_Off.bmp
-  TWPControl* mainMenuPic = nullptr;    // MenuLine.bmp
-  TWPControl* menuPic = nullptr;        // MenuBack.bmp, the remote-control panel
-  TWPControl* bottomPic = nullptr;      // BottomLine.bmp, the hint bar
-  TWPControl* backWP = nullptr;         // back.bmp
-  TWPControl* leftSideWP = nullptr;
-  TWPControl* rightSideWP = nullptr;
+  TWallpaperPanel* captionPic = nullptr;     // TitleBar.bmp / TitleBar_Off.bmp
+  TWallpaperPanel* mainMenuPic = nullptr;    // MenuLine.bmp
+  TWallpaperPanel* menuPic = nullptr;        // MenuBack.bmp, the remote-control panel
+  TWallpaperPanel* bottomPic = nullptr;      // BottomLine.bmp, the hint bar
+  TWallpaperPanel* backWP = nullptr;         // back.bmp
+  TWallpaperPanel* leftSideWP = nullptr;
+  TWallpaperPanel* rightSideWP = nullptr;
   QLabel* captionLabel = nullptr;       // TitleFont
   QLabel* hintLabel = nullptr;          // Hint, HintFont
-  TNewMenu* menuBar = nullptr;          // MenuItems.bmp, MenuSep
-  TMyTransButton* loopButton = nullptr;
-  TMyTransButton* startButton = nullptr;
-  TMyTransButton* scopeButton = nullptr;
-  std::array<TMyTransButton*, 6> laneButtons{};  // pan, volume, pitch, mix, resonance, cutoff
-  std::vector<TMyTransButton*> fxButtons;        // FX_Btns.bmp
-  std::vector<TILBtn*> captionButtons;           // MinClose.bmp
-  std::vector<TVexaUpDown*> upDowns;             // UpDown.bmp
-  std::vector<TRCADigital*> digits;              // digits.bmp
-  std::vector<TWAVWheel*> middleWheels;          // MiddleWheel.bmp
-  std::vector<TWAVWheel*> smallWheels;           // SmallWheel.bmp
+  TSkinMenuBar* menuBar = nullptr;          // MenuItems.bmp, MenuSep
+  TImageButton* loopButton = nullptr;
+  TImageButton* startButton = nullptr;
+  TImageButton* scopeButton = nullptr;
+  std::array<TImageButton*, 6> laneButtons{};  // pan, volume, pitch, mix, resonance, cutoff
+  std::vector<TImageButton*> fxButtons;        // FX_Btns.bmp
+  std::vector<TCaptionButton*> captionButtons;           // MinClose.bmp
+  std::vector<TDragSpinner*> upDowns;             // UpDown.bmp
+  std::vector<TSegmentDisplay*> digits;              // digits.bmp
+  std::vector<TKnob*> middleWheels;          // MiddleWheel.bmp
+  std::vector<TKnob*> smallWheels;           // SmallWheel.bmp
   std::vector<TTrackSlider*> masterSliders;      // VolSliderKnob.bmp and a cut-out background
-  TWAVScope* scope = nullptr;                    // ScopeCol and a cut-out background
-  TWAVScope* sampleScope = nullptr;              // SampleScopeCol
-  TWAVVolumeter* volumeter = nullptr;            // Volumeter.bmp
+  TWaveScope* scope = nullptr;                    // ScopeCol and a cut-out background
+  TWaveScope* sampleScope = nullptr;              // SampleScopeCol
+  TPeakMeter* volumeter = nullptr;            // Volumeter.bmp
   // Controls that config.txt may move, by object name.
   std::vector<QWidget*> namedControls;
 

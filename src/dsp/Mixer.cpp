@@ -1,0 +1,489 @@
+#include "dsp/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include <immintrin.h>
+
+#include "model/StepRules.h"
+
+// ------------------------------------------------------------------ arithmetic
+
+int64_t PitchedLength(int64_t length, int cents) {
+  if (cents == 0) return length;
+  const long double ratio = std::pow(2.0L, static_cast<long double>(cents) * (1.0L / 1200.0L));
+  return static_cast<int64_t>(static_cast<long double>(length) / ratio);
+}
+
+void ResampleHold(const uint32_t* source, uint32_t* destination, int64_t h, int count, int64_t o, int64_t l) {
+  if (h <= 0 || l <= 0) return;
+  const uint64_t product = static_cast<uint64_t>(h) * static_cast<uint64_t>(o);
+  int64_t q = static_cast<int64_t>(product / static_cast<uint64_t>(l));
+  int64_t e = 2 * (static_cast<int64_t>(product % static_cast<uint64_t>(l)) - l);
+  for (int j = 0; j < count; ++j) {
+    destination[j] = source[q < h ? q : h - 1];
+    e += h;
+    while (e >= 0) {
+      ++q;
+      e -= l;
+    }
+  }
+}
+
+void PanGains(int pan, int32_t volume, int32_t& left, int32_t& right) {
+  // The angle is kept in single precision, as the gains have always been computed.
+  const float theta = static_cast<float>(pan * std::numbers::pi * (1.0 / 254.0));
+  left = static_cast<int32_t>(std::cos(static_cast<double>(theta)) * volume);
+  right = static_cast<int32_t>(std::sin(static_cast<double>(theta)) * volume);
+}
+
+int16_t ClipShift7(int64_t value) {
+  return static_cast<int16_t>(std::clamp<int64_t>(value >> 7, -32768, 32767));
+}
+
+// floor(x * G / 65536) for a 16-bit x and 0 <= G < 2^31, in 32-bit pieces so that it
+// vectorises: G = high * 65536 + low, and x * low always fits in 32 bits.
+// Written so that the compiler vectorises it: shift, then saturate. With surround the
+// right side is (-x) >> 7 = -ceil(x / 128), formed without negating x (which overflows
+// for the most negative sum). Built twice, for AVX2 and for the baseline, and chosen at
+// run time (not through ifunc resolvers, which the thread sanitizer cannot run).
+__attribute__((always_inline)) static inline void ConvertBody(const TMixFrame* __restrict run,
+                                                               int16_t* __restrict destination, int frames,
+                                                               bool surround) {
+  const int32_t* acc = &run[0].left;
+  const int values = 2 * frames;
+  auto saturate = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
+  if (!surround) {
+    for (int i = 0; i < values; ++i) destination[i] = saturate(acc[i] >> 7);
+    return;
+  }
+  for (int i = 0; i < values; ++i) {
+    const int32_t x = acc[i];
+    const int32_t floor = x >> 7;
+    const int32_t inverted = -floor - ((x & 127) != 0 ? 1 : 0);
+    destination[i] = saturate((i & 1) ? inverted : floor);
+  }
+}
+
+__attribute__((target("avx2"))) static void ConvertAccumulatorAvx2(const TMixFrame* run, int16_t* destination,
+                                                                   int frames, bool surround) {
+  ConvertBody(run, destination, frames, surround);
+}
+
+void ConvertAccumulator(const TMixFrame* run, int16_t* destination, int frames, bool surround) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    ConvertAccumulatorAvx2(run, destination, frames, surround);
+  else
+    ConvertBody(run, destination, frames, surround);
+}
+
+// floor(x * G / 65536) exactly, sixteen bits at a time: with G = H * 65536 + L and
+// L = Ls + 65536 * b (Ls the signed reading of the low half, b its sign bit),
+// floor(x * G / 65536) = x * (H + b) + floor(x * Ls / 65536). The second term is the high
+// half of a 16 x 16 product; a multiply-add of the pairs (x, that) and (H + b, 1) sums
+// both in 32 bits. Needs H + b < 32768, which holds for every gain the mixer makes.
+static inline void IntegerSplit(int32_t gain, int16_t& signedLow, int16_t& high) {
+  const int32_t low = gain & 0xFFFF;
+  signedLow = static_cast<int16_t>(low >= 32768 ? low - 65536 : low);
+  high = static_cast<int16_t>((gain >> 16) + (low >= 32768 ? 1 : 0));
+}
+
+__attribute__((target("avx2")))
+static int MixIntegerAvx2(const int16_t* source, int32_t* acc, int values, int16_t lowL, int16_t lowR, int16_t highL,
+                          int16_t highR) {
+  const __m256i lows = _mm256_setr_epi16(lowL, lowR, lowL, lowR, lowL, lowR, lowL, lowR, lowL, lowR, lowL, lowR,
+                                         lowL, lowR, lowL, lowR);
+  const __m256i highsL = _mm256_setr_epi16(highL, 1, highR, 1, highL, 1, highR, 1, highL, 1, highR, 1, highL, 1,
+                                           highR, 1);
+  int i = 0;
+  for (; i + 16 <= values; i += 16) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i m = _mm256_mulhi_epi16(x, lows);
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(x, m), highsL);  // values 0-3, 8-11
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(x, m), highsL);  // values 4-7, 12-15
+    __m256i* a0 = reinterpret_cast<__m256i*>(acc + i);
+    __m256i* a1 = reinterpret_cast<__m256i*>(acc + i + 8);
+    _mm256_storeu_si256(a0, _mm256_add_epi32(_mm256_loadu_si256(a0), _mm256_permute2x128_si256(lo, hi, 0x20)));
+    _mm256_storeu_si256(a1, _mm256_add_epi32(_mm256_loadu_si256(a1), _mm256_permute2x128_si256(lo, hi, 0x31)));
+  }
+  return i;
+}
+
+static int MixIntegerSse2(const int16_t* source, int32_t* acc, int values, int16_t lowL, int16_t lowR, int16_t highL,
+                          int16_t highR) {
+  const __m128i lows = _mm_setr_epi16(lowL, lowR, lowL, lowR, lowL, lowR, lowL, lowR);
+  const __m128i highs = _mm_setr_epi16(highL, 1, highR, 1, highL, 1, highR, 1);
+  int i = 0;
+  for (; i + 8 <= values; i += 8) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i m = _mm_mulhi_epi16(x, lows);
+    __m128i* a0 = reinterpret_cast<__m128i*>(acc + i);
+    __m128i* a1 = reinterpret_cast<__m128i*>(acc + i + 4);
+    _mm_storeu_si128(a0, _mm_add_epi32(_mm_loadu_si128(a0), _mm_madd_epi16(_mm_unpacklo_epi16(x, m), highs)));
+    _mm_storeu_si128(a1, _mm_add_epi32(_mm_loadu_si128(a1), _mm_madd_epi16(_mm_unpackhi_epi16(x, m), highs)));
+  }
+  return i;
+}
+
+void MixIntegerPath(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
+                    bool allowAvx2) {
+  int16_t lowL, lowR, highL, highR;
+  IntegerSplit(gainLeft, lowL, highL);
+  IntegerSplit(gainRight, lowR, highR);
+  if (gainLeft < 0 || gainRight < 0 || (gainLeft >> 16) >= 32767 || (gainRight >> 16) >= 32767) {
+    MixIntegerPathReference(source, accumulator, count, gainLeft, gainRight);
+    return;
+  }
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  int32_t* acc = &accumulator[0].left;
+  const int values = 2 * count;
+  const int done = (avx2 && allowAvx2) ? MixIntegerAvx2(source, acc, values, lowL, lowR, highL, highR)
+                        : MixIntegerSse2(source, acc, values, lowL, lowR, highL, highR);
+  MixIntegerPathReference(source + done, accumulator + done / 2, count - done / 2, gainLeft, gainRight);
+}
+
+void MixIntegerPathReference(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft,
+                             int32_t gainRight) {
+  for (int i = 0; i < count; ++i) {
+    accumulator[i].left += static_cast<int32_t>((static_cast<int64_t>(source[2 * i]) * gainLeft) >> 16);
+    accumulator[i].right += static_cast<int32_t>((static_cast<int64_t>(source[2 * i + 1]) * gainRight) >> 16);
+  }
+}
+
+namespace {
+
+// The two-pole low-pass of one voice, both sides, added into the accumulator.
+// Round to nearest, ties to even, for |x| < 2^51: adding and taking away 1.5 x 2^52
+// leaves no fraction bits. The same result as nearbyint in the default rounding mode,
+// without a library call on processors that lack a rounding instruction.
+inline double RoundNearest(double x) {
+  constexpr double kMagic = 6755399441055744.0;
+  return (x + kMagic) - kMagic;  // strict IEEE: never folded
+}
+
+}  // namespace
+
+// The two-pole low-pass, left and right side by side in one register pair: the same
+// operations in the same order on each side as a plain loop would do.
+void MixFilterPath(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
+                   float cutoff, float resonance, TFilterState& state) {
+  const __m128d c = _mm_set1_pd(cutoff), r = _mm_set1_pd(resonance);
+  const __m128d a = _mm_setr_pd(gainLeft / 65536.0, gainRight / 65536.0);
+  const __m128d magic = _mm_set1_pd(6755399441055744.0);
+  __m128d p = _mm_setr_pd(state.leftPosition, state.rightPosition);
+  __m128d v = _mm_setr_pd(state.leftVelocity, state.rightVelocity);
+  const uint32_t* frames = reinterpret_cast<const uint32_t*>(source);
+  for (int i = 0; i < count; ++i) {
+    // One frame: two 16-bit samples widened to 32 bits, then to doubles.
+    const __m128i pair = _mm_cvtsi32_si128(static_cast<int>(frames[i]));
+    const __m128d x = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(pair, pair), 16));
+    v = _mm_add_pd(v, _mm_mul_pd(c, _mm_sub_pd(x, p)));
+    p = _mm_add_pd(p, v);
+    int32_t* acc = &accumulator[i].left;
+    const __m128d sum = _mm_add_pd(_mm_mul_pd(p, a), _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<__m128i*>(acc))));
+    const __m128d rounded = _mm_sub_pd(_mm_add_pd(sum, magic), magic);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(acc), _mm_cvttpd_epi32(rounded));
+    v = _mm_mul_pd(v, r);
+  }
+  double pos[2], vel[2];
+  _mm_storeu_pd(pos, p);
+  _mm_storeu_pd(vel, v);
+  state.leftVelocity = vel[0];
+  state.rightVelocity = vel[1];
+  state.leftPosition = std::nearbyint(pos[0]);
+  state.rightPosition = std::nearbyint(pos[1]);
+}
+
+// ------------------------------------------------------------------ TMixer
+
+TMixer::TMixer(TSong& song, TPlaylist& playlist) : song_(song), playlist_(playlist) {
+  pool_.reserve(kVoicePoolSize);
+  for (int i = 0; i < kVoicePoolSize; ++i) {
+    pool_.push_back(std::make_unique<TVoice>());
+    voices_[static_cast<size_t>(i)] = pool_.back().get();
+  }
+  SetMixBufferLength(4410);
+}
+
+void TMixer::SetMixBufferLength(int frames) {
+  TSongLock lock(song_.Lock());
+  mixBlock_ = MixBlockFor(frames);
+  accumulator_.assign(static_cast<size_t>(mixBlock_), TMixFrame{0, 0});
+  scratch_.assign(static_cast<size_t>(mixBlock_), 0);
+  scopeBlock_.data.assign(static_cast<size_t>(mixBlock_) * 2, 0);
+  scopeBlock_.frames = mixBlock_;
+  scopeBlock_.playLength = mixBlock_;
+  scopeReady_.store(false, std::memory_order_release);
+}
+
+void TMixer::ClearAccumulator() { std::fill(accumulator_.begin(), accumulator_.end(), TMixFrame{0, 0}); }
+
+void TMixer::StartVoice(const TSampleData& sample, int64_t start, int32_t volume, float cutoff, float resonance,
+                        int64_t fullLength, int32_t cutKey, int32_t cutByKey, int pan) {
+  if (start + sample.frames <= mixPosition_ || voiceCount_ >= kVoicePoolSize) return;
+  TVoice& v = *voices_[static_cast<size_t>(voiceCount_)];
+  v.sample = &sample;
+  v.start = start;
+  v.length = v.fullLength = fullLength;
+  PanGains(pan, volume, v.leftGain, v.rightGain);
+  v.cutoff = cutoff;
+  v.resonance = resonance;
+  v.leftPosition = v.rightPosition = v.leftVelocity = v.rightVelocity = 0;
+  v.cutByKey = cutByKey;
+  CutVoices(start, cutKey);
+  ++voiceCount_;
+}
+
+void TMixer::CutVoices(int64_t time, int32_t key) {
+  if (key == 0) return;
+  for (int i = voiceCount_ - 1; i >= 0; --i) {
+    TVoice& v = *voices_[static_cast<size_t>(i)];
+    if (v.cutByKey == key && v.start != time && time < v.start + v.length) v.length = time - v.start;
+  }
+}
+
+void TMixer::ClearVoices() {
+  TSongLock lock(song_.Lock());
+  voiceCount_ = 0;
+}
+
+void TMixer::RemoveSampleVoices(const TSampleData& sample) {
+  TSongLock lock(song_.Lock());
+  for (int i = 0; i < voiceCount_;) {
+    if (voices_[static_cast<size_t>(i)]->sample == &sample)
+      std::swap(voices_[static_cast<size_t>(i)], voices_[static_cast<size_t>(--voiceCount_)]);
+    else
+      ++i;
+  }
+}
+
+void TMixer::StartSequence(bool syncedToMidiInput) {
+  TSongLock lock(song_.Lock());
+  ClearVoices();
+  clock_.step = -1;
+  clock_.nextStepTime = syncedToMidiInput ? mixPosition_ - mixBlock_ : mixPosition_;
+  clock_.playing = true;
+}
+
+void TMixer::RenderAhead() {
+  TSongLock lock(song_.Lock());
+  const int64_t blockEnd = mixPosition_ + mixBlock_;
+  if (clock_.playing) {
+    while (clock_.nextStepTime < blockEnd) {
+      if (clock_.step == 15) {
+        if (clock_.songPosition == clock_.endSongPosition) {
+          clock_.playing = false;
+          break;
+        }
+        if (transport_ && transport_->LoopPatterns()) {
+          clock_.songPosition = playlist_.WrapPosition(clock_.songPosition + 1);
+          clock_.currentPattern = playlist_.PatternsAtPosition(clock_.songPosition, clock_.patterns);
+        }
+      }
+      clock_.step = (clock_.step + 1) & 15;
+      if (transport_ && transport_->WavOnly()) transport_->StepAdvance();
+      for (int i = clock_.patterns.Count() - 1; i >= 0; --i) {
+        clock_.currentPattern = clock_.patterns[i];
+        ScheduleStep();
+      }
+      clock_.nextStepTime += song_.StepLength();
+    }
+  }
+  for (int i = 0; i < voiceCount_;) {
+    TVoice& voice = *voices_[static_cast<size_t>(i)];
+    if (voice.start >= blockEnd) {
+      ++i;
+      continue;
+    }
+    MixVoice(voice, blockEnd);
+    // A voice that ends in this block leaves; its place goes to the last one, looked at next.
+    if (blockEnd >= voice.start + voice.length)
+      std::swap(voices_[static_cast<size_t>(i)], voices_[static_cast<size_t>(--voiceCount_)]);
+    else
+      ++i;
+  }
+  mixPosition_ = blockEnd;
+}
+
+void TMixer::MixVoice(TVoice& voice, int64_t blockEnd) {
+  int64_t n = mixPosition_ - voice.start;
+  const int64_t length = voice.length;
+  if (n >= length || length <= 0) return;
+  int64_t first = 0;
+  if (n < 0) {
+    first = -n;
+    n = 0;
+  }
+  const int count = static_cast<int>(std::min(length - n, blockEnd - mixPosition_ - first));
+  const TSampleData& sample = *voice.sample;
+  const int16_t* source;
+  if (sample.playLength == voice.fullLength) {
+    source = sample.data.data() + 2 * n;
+  } else {
+    ResampleHold(reinterpret_cast<const uint32_t*>(sample.data.data()), scratch_.data(), sample.playLength, count,
+                 n, voice.fullLength);
+    source = reinterpret_cast<const int16_t*>(scratch_.data());
+  }
+  const int32_t mainVolume = song_.MainVolume();
+  const int32_t gainLeft = mainVolume * voice.leftGain;
+  const int32_t gainRight = mainVolume * voice.rightGain;
+  TMixFrame* target = accumulator_.data() + first;
+  if (voice.resonance != 0.0f || voice.cutoff != 1.0f) {
+    TFilterState state{voice.leftPosition, voice.rightPosition, voice.leftVelocity, voice.rightVelocity};
+    MixFilterPath(source, target, count, gainLeft, gainRight, voice.cutoff, voice.resonance, state);
+    voice.leftPosition = state.leftPosition;
+    voice.rightPosition = state.rightPosition;
+    voice.leftVelocity = state.leftVelocity;
+    voice.rightVelocity = state.rightVelocity;
+  } else if (gainLeft + gainRight != 0) {
+    MixIntegerPath(source, target, count, gainLeft, gainRight);
+  }
+}
+
+void TMixer::ScheduleStep() {
+  const int step = clock_.step;
+  const int pattern = clock_.currentPattern;
+  const int64_t stepLength = song_.StepLength();
+  const uint32_t swing = static_cast<uint32_t>(song_.Shuffle() * stepLength) >> 8;
+  const int64_t unswung = clock_.nextStepTime;
+  const int64_t base = (step & 1) ? unswung + swing : unswung;
+  for (int i = 0; i < song_.ChannelCount(); ++i) {
+    const TChannel& ch = song_.Channel(i);
+    if (!ch.on || !ch.GetStep(pattern, step)) continue;
+    const int velocity = ch.Lane(pattern, LaneVolume, step);
+    const int mix = ch.Lane(pattern, LaneMix, step);
+    SplitStepVelocity(ch, i, velocity, mix,
+                      [&](int target, int part) { TriggerChannel(target, part, i, base, unswung); });
+  }
+}
+
+void TMixer::TriggerChannel(int channel, int velocity, int lanesChannel, int64_t baseTime, int64_t unswungTime) {
+  const int a = ResolveRandomGroup(song_, channel, random_);
+  TChannel& ch = song_.Channel(a);
+  const TChannel& lanes = song_.Channel(lanesChannel);
+  const int pattern = clock_.currentPattern;
+  const int s = clock_.step;
+  const TSampleData& sample = ch.sample;
+  if (sample.Empty()) {
+    CutVoices(baseTime, sample.cutGroup * 512);  // a channel without sample still cuts its group
+    return;
+  }
+  const int64_t stepLength = song_.StepLength();
+  int32_t volume = static_cast<int32_t>(static_cast<int64_t>(ch.volume) * velocity * 65536 / 12700);
+  int pan = std::clamp(lanes.Lane(pattern, LanePan, s) + ch.pan - 64, 0, 127);
+  int cents = 0;
+  int64_t fullLength;
+  if (ch.stretch != 0) {
+    fullLength = ch.stretch * stepLength;
+  } else {
+    cents = (ch.pitchable ? song_.MainPitch() : 0) + (lanes.Lane(pattern, LanePitch, s) - 120) * 10 +
+            (lanes.Lane(pattern, LaneNote, s) - ch.middleNote) * 100;
+    fullLength = PitchedLength(sample.playLength, cents);
+  }
+  const int resonanceLane = lanes.Lane(pattern, LaneResonance, s);
+  const int cutoffLane = lanes.Lane(pattern, LaneCutoff, s);
+  float r = resonanceLane != 0 ? static_cast<float>(std::cos((128 - resonanceLane) * std::numbers::pi / 256)) : 0.0f;
+  float c = cutoffLane != 0 ? static_cast<float>(1 - std::cos((128 - cutoffLane) * std::numbers::pi / 256)) : 1.0f;
+  int32_t cutKey = sample.cutGroup * 512;
+  int32_t cutByKey = sample.cutByGroup * 512;
+  StartVoice(sample, baseTime, volume, c, r, fullLength, cutKey, cutByKey, pan);
+
+  if (ch.delayFeedback > 0) {
+    const uint32_t swing = static_cast<uint32_t>(song_.Shuffle() * stepLength) >> 8;
+    for (int k = 1; k <= ch.echoes; ++k) {
+      volume = static_cast<int32_t>(
+          std::min<int64_t>(0x100000, static_cast<int64_t>(volume) * ch.delayFeedback / 128));
+      pan = std::clamp(pan + ch.delayPan - 128, 0, 127);
+      if (ch.delayPitch != 120 && ch.stretch == 0) {
+        cents += (ch.delayPitch - 120) * 10;
+        fullLength = PitchedLength(sample.playLength, cents);
+      }
+      if (const int d = ch.delayResonance; d != 128) {
+        const double changed = d < 128 ? r * d / 128.0 : 1 - (1 - static_cast<double>(r)) * (256 - d) / 128.0;
+        r = static_cast<float>(std::clamp(changed, 0.0, 1.0));
+      }
+      if (const int d = ch.delayCutoff; d != 128) {
+        const double changed = d > 128 ? (256 - d) * static_cast<double>(c) / 128.0 : 1 - (1 - static_cast<double>(c)) * d / 128.0;
+        c = static_cast<float>(std::clamp(changed, 0.0, 1.0));
+      }
+      if (cutKey != 0) ++cutKey;
+      if (cutByKey != 0) ++cutByKey;
+      int64_t echoBase = baseTime;
+      if (ch.delayFollowsShuffle)
+        echoBase = unswungTime + ((((k * ch.delayTime) >> 4) + s) & 1 ? swing : 0);
+      const uint32_t offset = static_cast<uint32_t>(k * stepLength * ch.delayTime) >> 4;
+      StartVoice(sample, echoBase + offset, volume, c, r, fullLength, cutKey, cutByKey, pan);
+    }
+  }
+  ch.dots[static_cast<size_t>(s)].store(288, std::memory_order_relaxed);
+  ch.dots[kStepsPerPattern].store(320, std::memory_order_relaxed);
+}
+
+void TMixer::MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, int byteCount) {
+  const int frames = byteCount / 4;
+  if (song_.MainFilterActive()) {
+    const double c = static_cast<float>(song_.MainCutoffCoefficient());
+    const double r = static_cast<float>(song_.MainResonanceCoefficient());
+    TFilterState& f = masterFilter_;
+    for (int i = 0; i < frames; ++i) {
+      f.leftVelocity += c * (run[i].left - f.leftPosition);
+      f.leftPosition += f.leftVelocity;
+      run[i].left = static_cast<int32_t>(RoundNearest(f.leftPosition));
+      f.leftVelocity *= r;
+      f.rightVelocity += c * (run[i].right - f.rightPosition);
+      f.rightPosition += f.rightVelocity;
+      run[i].right = static_cast<int32_t>(RoundNearest(f.rightPosition));
+      f.rightVelocity *= r;
+    }
+    f.leftPosition = std::nearbyint(f.leftPosition);
+    f.rightPosition = std::nearbyint(f.rightPosition);
+  }
+  const bool visual = Visual();
+  int32_t peakLeft = 0, peakRight = 0;
+  if (visual) {
+    int32_t minL = 0, maxL = 0, minR = 0, maxR = 0;
+    for (int i = 0; i < frames; ++i) {
+      minL = std::min(minL, run[i].left);
+      maxL = std::max(maxL, run[i].left);
+      minR = std::min(minR, run[i].right);
+      maxR = std::max(maxR, run[i].right);
+    }
+    peakLeft = std::max(maxL >> 7, -(minL >> 7));
+    peakRight = std::max(maxR >> 7, -(minR >> 7));
+  }
+  ConvertAccumulator(run, destination, frames, Surround());
+  std::memset(static_cast<void*>(run), 0, static_cast<size_t>(frames) * sizeof(TMixFrame));
+  if (dsp_ && dsp_->Enabled()) dsp_->ProcessRegion(destination, frames);
+  if (visual) {
+    if (!scopeReady_.load(std::memory_order_acquire)) {
+      const size_t offset = static_cast<size_t>(scopeOffsetBytes) / 2;
+      const size_t values = std::min(static_cast<size_t>(frames) * 2, scopeBlock_.data.size() - std::min(offset, scopeBlock_.data.size()));
+      std::memcpy(scopeBlock_.data.data() + offset, destination, values * sizeof(int16_t));
+      scopeReady_.store(true, std::memory_order_release);
+    }
+    int32_t seen = leftPeak.load(std::memory_order_relaxed);
+    while (seen < peakLeft && !leftPeak.compare_exchange_weak(seen, peakLeft)) {
+    }
+    seen = rightPeak.load(std::memory_order_relaxed);
+    while (seen < peakRight && !rightPeak.compare_exchange_weak(seen, peakRight)) {
+    }
+  }
+}
+
+void TMixer::PreviewChannel(int channel) {
+  TSongLock lock(song_.Lock());
+  const TChannel& ch = song_.Channel(channel);
+  if (ch.sample.Empty()) return;
+  const int64_t length = ch.stretch != 0 ? ch.stretch * song_.StepLength() : ch.sample.playLength;
+  StartVoice(ch.sample, mixPosition_, ch.volume * 65536 / 127, 1.0f, 0.0f, length, -1, -1, ch.pan);
+}
+
+void TMixer::StartPreviewVoice(const TSampleData& sample, int32_t volume, double cutoff, double resonance,
+                               int64_t length, int32_t cutKey, int32_t cutByKey, int32_t pan) {
+  TSongLock lock(song_.Lock());
+  StartVoice(sample, mixPosition_, volume, static_cast<float>(cutoff), static_cast<float>(resonance), length, cutKey,
+             cutByKey, pan);
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The voice mixer and its ahead clock: a sample-position copy of the step clock that
+// starts every voice at an exact frame, then sums the voices into 16-bit stereo blocks.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "model/SampleData.h"
+#include "model/Playlist.h"
+#include "model/SongModel.h"
+#include "dsp/VoiceHooks.h"
+
+constexpr int kMixGranule = 576;   // frames; the plugin slice size
+constexpr int kVoicePoolSize = 512;
+constexpr int kUnityVoiceVolume = 65536;
+
+// One sounding sample.
+struct TVoice {
+  const TSampleData* sample = nullptr;  // not owned
+  int64_t start = 0;       // mix-position frame of the first sounding frame
+  int64_t length = 0;      // output frames; cutting shortens it, maybe to 0 or below
+  int64_t fullLength = 0;  // output length of the whole sample at the voice's pitch
+  int32_t leftGain = 0;
+  int32_t rightGain = 0;
+  int32_t cutByKey = 0;    // 0 = never cut
+  float cutoff = 1.0f;     // filter coefficient; 1 = open
+  float resonance = 0.0f;  // 0 = none
+  double leftPosition = 0, rightPosition = 0, leftVelocity = 0, rightVelocity = 0;
+};
+
+// Guarded by the song lock.
+struct TMixClock {
+  bool playing = false;
+  int step = -1;               // 0..15, -1 before the first step
+  int64_t nextStepTime = 0;    // frames, mix position scale
+  int songPosition = 0;
+  int endSongPosition = std::numeric_limits<int>::max();  // the render sets its own
+  TPatternList patterns;
+  int currentPattern = 1;
+};
+
+// 32-bit stereo sums of one block.
+struct TMixFrame {
+  int32_t left, right;
+};
+
+// What the mixer asks of the transport.
+class TMixerTransport {
+ public:
+  virtual ~TMixerTransport() = default;
+  virtual bool LoopPatterns() const = 0;  // the loop button is down
+  virtual bool WavOnly() const = 0;       // the mixer's clock moves the visible step
+  virtual void StepAdvance() = 0;
+};
+
+// The DSP plugin's place in the output path; the plugin host implements it.
+class TDspStage {
+ public:
+  virtual ~TDspStage() = default;
+  virtual bool Enabled() const = 0;
+  virtual void ProcessRegion(int16_t* frames, int frameCount) = 0;
+};
+
+// Master filter state and voice filters share this recurrence.
+struct TFilterState {
+  double leftPosition = 0, rightPosition = 0, leftVelocity = 0, rightVelocity = 0;
+};
+
+int64_t PitchedLength(int64_t length, int cents);
+// Nearest-neighbour resampling of h source frames to an output of l frames, from output
+// frame o on, with an error term.
+void ResampleHold(const uint32_t* source, uint32_t* destination, int64_t h, int count, int64_t o, int64_t l);
+// Voice gains: pan 0..127 (0 = hard left), volume 65536 = unity.
+void PanGains(int pan, int32_t volume, int32_t& left, int32_t& right);
+// Mixer paths, exposed for their tests and benchmarks.
+// Uses AVX2 where the processor has it, unless told not to (so both can be tested).
+void MixIntegerPath(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
+                    bool allowAvx2 = true);
+void MixIntegerPathReference(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft,
+                             int32_t gainRight);
+void MixFilterPath(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
+                   float cutoff, float resonance, TFilterState& state);
+int16_t ClipShift7(int64_t value);  // accumulator >> 7, saturated
+// A run of the accumulator to 16-bit frames (surround: the right side inverted).
+void ConvertAccumulator(const TMixFrame* run, int16_t* destination, int frames, bool surround);
+
+class TMixer : public TSampleVoiceHooks {
+ public:
+  TMixer(TSong& song, TPlaylist& playlist);
+
+  void SetTransport(TMixerTransport* transport) { transport_ = transport; }
+  void SetDspStage(TDspStage* stage) { dsp_ = stage; }
+
+  TMixClock& Clock() { return clock_; }
+  const TMixClock& Clock() const { return clock_; }
+  int64_t MixPosition() const { return mixPosition_; }
+  void SetMixPosition(int64_t position) { mixPosition_ = position; }
+  int MixBlock() const { return mixBlock_; }
+  // Sizes the accumulator, scratch and scope block; the sound output recreates its
+  // buffer around this (see TSoundOutput).
+  void SetMixBufferLength(int frames);
+  static int MixBlockFor(int frames) { return std::max(kMixGranule, frames / kMixGranule * kMixGranule); }
+
+  // Voices; all with the song lock held.
+  int VoiceCount() const { return voiceCount_; }
+  const TVoice& Voice(int i) const { return *voices_[static_cast<size_t>(i)]; }
+  void StartVoice(const TSampleData& sample, int64_t start, int32_t volume, float cutoff, float resonance,
+                  int64_t fullLength, int32_t cutKey, int32_t cutByKey, int pan);
+  void CutVoices(int64_t time, int32_t key);
+  void ClearVoices();
+  void RemoveSampleVoices(const TSampleData& sample) override;
+  void StartPreviewVoice(const TSampleData& sample, int32_t volume, double cutoff, double resonance, int64_t length,
+                         int32_t cutKey, int32_t cutByKey, int32_t pan) override;
+  // Drops all voices and starts the clock at the mix position (one block early when
+  // following an external MIDI clock).
+  void StartSequence(bool syncedToMidiInput);
+
+  // One block: advance the ahead clock, start the voices of its steps, sum every voice.
+  void RenderAhead();
+  void ScheduleStep();
+  void TriggerChannel(int channel, int velocity, int lanesChannel, int64_t baseTime, int64_t unswungTime);
+  // Converts a run of the accumulator to 16-bit frames and clears it.
+  void MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, int byteCount);
+  TMixFrame* Accumulator() { return accumulator_.data(); }
+  void ClearAccumulator();
+
+  // A channel's sample at once: one voice at the mix position that cuts the previous preview.
+  void PreviewChannel(int channel);
+
+  // The visual (scope and meter) and the surround option.
+  bool Visual() const { return visual_.load(std::memory_order_relaxed); }
+  void SetVisual(bool on) { visual_.store(on, std::memory_order_relaxed); }
+  bool Surround() const { return surround_.load(std::memory_order_relaxed); }
+  void SetSurround(bool on) { surround_.store(on, std::memory_order_relaxed); }
+  // The scope block holds a copy of the last converted block while the flag is set;
+  // the display clears the flag once it has drawn it.
+  const TSampleData& ScopeBlock() const { return scopeBlock_; }
+  bool ScopeBlockReady() const { return scopeReady_.load(std::memory_order_acquire); }
+  void ScopeBlockShown() { scopeReady_.store(false, std::memory_order_release); }
+  // Peaks since the display last lowered them.
+  std::atomic<int32_t> leftPeak{0}, rightPeak{0};
+
+  void ResetMasterFilter() { masterFilter_ = {}; }
+  void SeedRandom(uint32_t seed) { random_.seed(seed); }
+
+ private:
+  void MixVoice(TVoice& voice, int64_t blockEnd);
+
+  TSong& song_;
+  TPlaylist& playlist_;
+  TMixerTransport* transport_ = nullptr;
+  TDspStage* dsp_ = nullptr;
+  TMixClock clock_;
+  int64_t mixPosition_ = 0;
+  int mixBlock_ = kMixGranule;
+  std::vector<TMixFrame> accumulator_;
+  std::vector<uint32_t> scratch_;
+  std::vector<std::unique_ptr<TVoice>> pool_;
+  std::array<TVoice*, kVoicePoolSize> voices_{};
+  int voiceCount_ = 0;
+  TFilterState masterFilter_;
+  std::mt19937 random_{0x5EED1234u};
+  std::atomic<bool> visual_{false};
+  std::atomic<bool> surround_{false};
+  TSampleData scopeBlock_;
+  std::atomic<bool> scopeReady_{false};
+  // The step being scheduled, for ScheduleStep and TriggerChannel.
+  int64_t baseTime_ = 0;
+};

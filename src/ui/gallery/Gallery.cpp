@@ -1,0 +1,739 @@
+#include "ui/gallery/Gallery.h"
+
+#include <QActionGroup>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <cmath>
+
+#include "base/Colour.h"
+#include "model/SongModel.h"
+#include "ui/controls/DragHandle.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/controls/NumberBox.h"
+#include "ui/controls/SegmentDisplay.h"
+#include "ui/controls/ProgressGauge.h"
+#include "ui/controls/Slider.h"
+#include "ui/controls/UiHelpers.h"
+#include "ui/controls/DragSpinner.h"
+#include "ui/controls/Knob.h"
+#include "ui/controls/PeakMeter.h"
+#include "ui/controls/WaveScope.h"
+#include "ui/controls/PianoKeyboard.h"
+#include "ui/skin/CaptionButtons.h"
+#include "ui/skin/SkinMenuBar.h"
+#include "ui/skin/WallpaperPanel.h"
+
+namespace {
+
+constexpr int kPanelWidth = 391;
+constexpr int kCaptionHeight = 22;
+constexpr int kMenuLineHeight = 27;
+constexpr int kRemoteHeight = 71;
+constexpr int kHintHeight = 20;
+constexpr int kAreaHeight = 368;
+constexpr uint32_t kFormColour = 4210752;
+constexpr uint32_t kLabelColour = 0x00A09890;
+
+// Draws a channel's sixteen steps the way the row control does: cell pictures (the second
+// group of four in the other pair), the position LEDs below, and the lane wheels of lit
+// steps in wheel mode.
+class TStepRowPreview : public QWidget {
+ public:
+  TStepRowPreview(TStyle& style, QWidget* parent) : QWidget(parent), style_(style) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  uint16_t steps = 0;
+  int led = -1;
+  int wheelMode = 0;
+  uint8_t upper[16] = {};
+  uint8_t lower[16] = {};
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const TImageList& cells = style_.noteBtn;
+    const TImageList& wheels = style_.smallWheel;
+    const int k = wheels.Count() - 1;
+    for (int n = 15; n >= 0; --n) {
+      const int x = 16 * n;
+      const bool on = (steps >> n) & 1;
+      const int picture = (on ? 1 : 0) + 2 * ((n / 4) % 2);
+      if (wheelMode > 0 && on && k > 0) {
+        wheels.Draw(p, x + 1, 0, (k * upper[n] + 63) / 127);
+        wheels.Draw(p, x + 1, 13, (k * lower[n] + 63) / 127);
+        p.save();
+        p.setClipRegion(QRegion(x, 0, 16, 27).subtracted(QRegion(x + 1, 0, 15, 28)));
+        cells.Draw(p, x, 0, picture);
+        p.restore();
+      } else {
+        cells.Draw(p, x, 0, picture);
+      }
+    }
+    if (height() >= 46)
+      for (int n = 15; n >= 0; --n) style_.posLed.Draw(p, 16 * n, 27, n == led ? 1 : 0);
+  }
+
+ private:
+  TStyle& style_;
+};
+
+// Step keyboards of the note editor: octave pictures stacked from the bottom and a mark on
+// each step's note.
+class TKeybPreview : public QWidget {
+ public:
+  TKeybPreview(TStyle& style, QWidget* parent) : QWidget(parent), style_(style) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  std::vector<int> notes;  // per column, -1 for a step that is off
+  int baseOctave = 4;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    static const int kOffset[12] = {0, 4, 8, 12, 16, 24, 28, 32, 36, 40, 44, 48};
+    static const int kKind[12] = {2, 3, 1, 3, 0, 2, 3, 1, 3, 1, 3, 0};
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const TImageList& octave = style_.keyb;
+    if (octave.Empty()) return;
+    for (size_t s = 0; s < notes.size(); ++s) {
+      const int x = 16 * static_cast<int>(s);
+      const bool on = notes[s] >= 0;
+      for (int y = height() - octave.Height(); y > -octave.Height(); y -= octave.Height())
+        octave.Draw(p, x, y, on ? 1 : 0);
+      if (!on) continue;
+      const int n = notes[s] - 12 * baseOctave;
+      const int y = height() - (n / 12) * 56 - kOffset[n % 12] - 8;
+      style_.keybKeys.Draw(p, x, y, 4 + kKind[n % 12]);
+    }
+  }
+
+ private:
+  TStyle& style_;
+};
+
+class TPadPreview : public QWidget {
+ public:
+  TPadPreview(TStyle& style, QWidget* parent) : QWidget(parent), style_(style) {}
+  int value = 1;
+  void Fit() {
+    if (!style_.patPad.Empty()) resize(style_.patPad.Width(), style_.patPad.Height());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    style_.patPad.Draw(p, 0, 0, value >= 1 && value <= 9 ? value : 0);
+  }
+
+ private:
+  TStyle& style_;
+};
+
+QLabel* SmallLabel(const QString& text, QWidget* parent, int x, int y, int w = 60) {
+  auto* label = new QLabel(text, parent);
+  QFont f("Arial");
+  f.setPixelSize(9);
+  f.setBold(true);
+  label->setFont(f);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, ToQColor(kLabelColour));
+  label->setPalette(pal);
+  label->setGeometry(x, y, w, 11);
+  return label;
+}
+
+// A drum hit for the scopes: a falling tone with a little noise.
+TSampleData DrumHit(int frames, double pitch) {
+  TSampleData s;
+  s.frames = frames;
+  s.playLength = frames;
+  s.data.resize(static_cast<size_t>(frames) * 2);
+  uint32_t noise = 12345;
+  double phase = 0;
+  for (int i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / frames;
+    phase += pitch * (1.0 - 0.7 * t) / frames * 6.2831853;
+    noise = noise * 1664525u + 1013904223u;
+    const double n = (static_cast<double>(noise >> 8) / (1 << 24) - 0.5) * 0.25;
+    const double v = (std::sin(phase) + n) * std::exp(-4.0 * t) * 28000;
+    s.data[static_cast<size_t>(2 * i)] = static_cast<int16_t>(v);
+    s.data[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(v * 0.8);
+  }
+  return s;
+}
+
+}  // namespace
+
+struct TGalleryWindow::Row {
+  TKnob* volume = nullptr;
+  TImageButton* mute = nullptr;
+  TImageButton* name = nullptr;
+  TImageButton* select = nullptr;
+  TStepRowPreview* steps = nullptr;
+  bool leds = false;
+};
+
+TGalleryWindow::TGalleryWindow(const QString& appFolder, const QString& styleName, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), style_(appFolder) {
+  setObjectName("GalleryForm");
+  setWindowTitle("Tamborix controls");
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ToQColor(kFormColour));
+  pal.setColor(QPalette::WindowText, QColor(200, 204, 210));
+  pal.setColor(QPalette::Base, QColor(18, 19, 21));
+  pal.setColor(QPalette::Text, QColor(255, 170, 70));
+  pal.setColor(QPalette::Button, QColor(60, 63, 68));
+  pal.setColor(QPalette::ButtonText, QColor(222, 225, 230));
+  pal.setColor(QPalette::Light, QColor(110, 114, 122));
+  pal.setColor(QPalette::Midlight, QColor(80, 84, 90));
+  pal.setColor(QPalette::Dark, QColor(24, 25, 28));
+  pal.setColor(QPalette::Shadow, QColor(8, 8, 9));
+  pal.setColor(QPalette::Highlight, QColor(255, 154, 46));
+  pal.setColor(QPalette::HighlightedText, QColor(20, 12, 4));
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  mixSample_ = DrumHit(2000, 9);
+  drumSample_ = DrumHit(3000, 14);
+
+  BuildFrame();
+  BuildMenu();
+  BuildRemotePanel();
+  BuildChannelArea();
+
+  targets_.window = this;
+  targets_.isActive = [this] { return isActiveWindow(); };
+  targets_.playStartSound = [this](const QString& path) { startSound_ = path; };
+  targets_.afterLoad = [this] { LayoutChannelRows(); };
+
+  const QStringList names = style_.StyleNames();
+  QString chosen = styleName;
+  if (chosen.isEmpty()) {
+    const int index = TStyle::DefaultIndex(names);
+    chosen = index >= 0 ? names[index] : QStringLiteral("Default");
+  }
+  LoadStyle(chosen);
+}
+
+TGalleryWindow::~TGalleryWindow() = default;
+
+void TGalleryWindow::BuildFrame() {
+  const int areaTop = kCaptionHeight + kMenuLineHeight + kRemoteHeight;
+  resize(kPanelWidth + 4, areaTop + kAreaHeight + kHintHeight + 1);
+
+  captionPic_ = new TWallpaperPanel(this);
+  captionPic_->setObjectName("CaptionPic");
+  captionPic_->setGeometry(0, 0, width(), kCaptionHeight);
+  captionPic_->installEventFilter(this);
+  captionLabel_ = new QLabel("Tamborix  controls", captionPic_);
+  captionLabel_->setObjectName("CaptionLabel");
+  captionLabel_->setGeometry(104, 4, 183, 14);
+  captionLabel_->setAlignment(Qt::AlignCenter);
+  captionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QFont captionFont("Arial");
+  captionFont.setBold(true);
+  captionFont.setPixelSize(12);
+  captionLabel_->setFont(captionFont);
+  QPalette captionPal = captionLabel_->palette();
+  captionPal.setColor(QPalette::WindowText, ToQColor(11579536));
+  captionLabel_->setPalette(captionPal);
+  auto* minBtn = new TWindowCommandButton(captionPic_);
+  minBtn->setObjectName("MinBtn");
+  minBtn->SetSysCommand(TWindowCommandButton::SysMinimize);
+  minBtn->setGeometry(359, 5, 14, 12);
+  SetHint(minBtn, "|Minimize");
+  auto* closeBtn = new TWindowCommandButton(captionPic_);
+  closeBtn->setObjectName("CloseBtn");
+  closeBtn->SetSysCommand(TWindowCommandButton::SysClose);
+  closeBtn->SetImageIndex(2);
+  closeBtn->setGeometry(374, 5, 14, 12);
+  SetHint(closeBtn, "|Close");
+  targets_.captionButtons = {minBtn, closeBtn};
+
+  mainMenuPic_ = new TWallpaperPanel(this);
+  mainMenuPic_->setObjectName("MainMenuPic");
+  mainMenuPic_->setGeometry(2, kCaptionHeight, kPanelWidth, kMenuLineHeight);
+  menuPic_ = new TWallpaperPanel(this);
+  menuPic_->setObjectName("MenuPic");
+  menuPic_->setGeometry(2, kCaptionHeight + kMenuLineHeight, kPanelWidth, kRemoteHeight);
+
+  const int areaTopY = kCaptionHeight + kMenuLineHeight + kRemoteHeight;
+  leftSideWP_ = new TWallpaperPanel(this);
+  leftSideWP_->setGeometry(0, areaTopY, 3, kAreaHeight);
+  backWP_ = new TWallpaperPanel(this);
+  backWP_->setObjectName("BackWP");
+  backWP_->setGeometry(3, areaTopY, kPanelWidth - 2, kAreaHeight);
+  rightSideWP_ = new TWallpaperPanel(this);
+  rightSideWP_->setGeometry(width() - 3, areaTopY, 3, kAreaHeight);
+
+  bottomPic_ = new TWallpaperPanel(this);
+  bottomPic_->setObjectName("BottomPic");
+  bottomPic_->setGeometry(2, areaTopY + kAreaHeight, kPanelWidth, kHintHeight);
+  infoLabel_ = new QLabel(bottomPic_);
+  infoLabel_->setObjectName("InfoLabel");
+  infoLabel_->setGeometry(33, 3, 178, 14);
+  QFont hintFont("Arial");
+  hintFont.setBold(true);
+  hintFont.setPixelSize(11);
+  infoLabel_->setFont(hintFont);
+  QPalette hintPal = infoLabel_->palette();
+  hintPal.setColor(QPalette::WindowText, ToQColor(11575440));
+  infoLabel_->setPalette(hintPal);
+
+  targets_.captionPic = captionPic_;
+  targets_.mainMenuPic = mainMenuPic_;
+  targets_.menuPic = menuPic_;
+  targets_.bottomPic = bottomPic_;
+  targets_.backWP = backWP_;
+  targets_.leftSideWP = leftSideWP_;
+  targets_.rightSideWP = rightSideWP_;
+  targets_.captionLabel = captionLabel_;
+  targets_.hintLabel = infoLabel_;
+  targets_.namedControls = {captionLabel_, minBtn, closeBtn, infoLabel_};
+  targets_.setClientWidth = [this](int panelWidth) {
+    const int w = panelWidth + 4;
+    resize(w, height());
+    captionPic_->resize(w, kCaptionHeight);
+    backWP_->resize(w - 6, backWP_->height());
+    rightSideWP_->move(w - 3, rightSideWP_->y());
+  };
+}
+
+void TGalleryWindow::BuildMenu() {
+  mainMenu_ = new QMenu(this);
+  QMenu* file = mainMenu_->addMenu("&File");
+  file->addAction("E&xit", this, &QWidget::close)->setStatusTip("Close the gallery");
+  QMenu* edit = mainMenu_->addMenu("&Edit");
+  for (const char* item : {"Cu&t", "&Copy", "&Paste", "Select &all"}) edit->addAction(item)->setEnabled(false);
+  QMenu* channels = mainMenu_->addMenu("&Channels");
+  channels->addAction("&Add one")->setEnabled(false);
+  QMenu* view = mainMenu_->addMenu("&View");
+  QAction* animate = view->addAction("&Animate");
+  animate->setCheckable(true);
+  animate->setStatusTip("Run the meter, the scope and the position LEDs");
+  connect(animate, &QAction::toggled, this, &TGalleryWindow::SetAnimated);
+  QMenu* options = mainMenu_->addMenu("&Options");
+  styleMenu_ = options->addMenu("&Style");
+  auto* group = new QActionGroup(this);
+  for (const QString& name : style_.StyleNames()) {
+    QAction* a = styleMenu_->addAction(name);
+    a->setCheckable(true);
+    a->setStatusTip("Load the style " + name);
+    group->addAction(a);
+    connect(a, &QAction::triggered, this, [this, name] { LoadStyle(name); });
+  }
+  mainMenu_->addMenu("&Tools")->addAction("&Configure")->setEnabled(false);
+  mainMenu_->addMenu("&Help")->addAction("&About...")->setEnabled(false);
+
+  menuBar_ = new TSkinMenuBar(mainMenuPic_);
+  menuBar_->setObjectName("NewMainMenu");
+  menuBar_->setGeometry(13, 4, 255, 20);
+  menuBar_->SetMirrorMenu(mainMenu_);
+  connect(menuBar_, &TSkinMenuBar::OnHint, this, [this](const QString& hint) { infoLabel_->setText(hint); });
+  targets_.menuBar = menuBar_;
+  targets_.namedControls.push_back(menuBar_);
+}
+
+void TGalleryWindow::BuildRemotePanel() {
+  auto name = [](QWidget* w, const char* n, const char* hint) {
+    w->setObjectName(n);
+    if (hint) SetHint(w, hint);
+  };
+  auto* pad = new TPadPreview(style_, menuPic_);
+  name(pad, "PatPad", "|Select pattern");
+  pad->move(13, 6);
+  pad->value = 1;
+  fitPad_ = [pad] { pad->Fit(); };
+
+  mixScope_ = new TWaveScope(menuPic_);
+  name(mixScope_, "MixScope", nullptr);
+  mixScope_->setGeometry(92, 0, 49, 23);
+  mixScope_->SetBackColor(2109440);
+  mixScope_->SetCenterColor(4543744);
+  mixScope_->SetLineColor(11518310);
+  mixScope_->SetSample(&mixSample_);
+  connect(mixScope_, &TWaveScope::OnMouseDown, this, [this] { mixScope_->SetStyle((mixScope_->Style() + 1) % 3); });
+
+  auto* scopeButton = new TImageButton(menuPic_);
+  name(scopeButton, "ScopeButton", "|Switch visual");
+  scopeButton->setGeometry(146, 5, 12, 13);
+  scopeButton->SetDown(true);
+
+  meter_ = new TPeakMeter(menuPic_);
+  name(meter_, "MixVolumeter", nullptr);
+  meter_->setGeometry(162, 0, 49, 24);
+  meter_->SetLeftPeak(24000);
+  meter_->SetRightPeak(17000);
+
+  patNumDig_ = new TSegmentDisplay(menuPic_);
+  name(patNumDig_, "PatNumDig", "|Select pattern");
+  patNumDig_->setGeometry(81, 48, 30, 15);
+  patNumDig_->SetFormatWidth(3);
+  patNumDig_->SetValue(1);
+  patUpDown_ = new TDragSpinner(menuPic_);
+  name(patUpDown_, "PatUpDown", "|Select pattern");
+  patUpDown_->setGeometry(117, 42, 16, 26);
+  patUpDown_->SetMin(1);
+  patUpDown_->SetMax(999);
+  patUpDown_->SetMoveSpeed(4);
+  patUpDown_->SetValue(1);
+  connect(patUpDown_, &TDragSpinner::OnChange, this, [this, pad] {
+    patNumDig_->SetValue(patUpDown_->Value());
+    pad->value = patUpDown_->Value();
+    pad->update();
+    infoLabel_->setText(QString("Pattern %1").arg(patUpDown_->Value()));
+  });
+
+  bpmDig_ = new TSegmentDisplay(menuPic_);
+  name(bpmDig_, "BPMDig", "|Adjust Tempo");
+  bpmDig_->setGeometry(170, 48, 30, 15);
+  bpmDig_->SetFormatWidth(3);
+  bpmDig_->SetValue(140);
+  bpmUpDown_ = new TDragSpinner(menuPic_);
+  name(bpmUpDown_, "BPMUpDown", "|Adjust Tempo");
+  bpmUpDown_->setGeometry(206, 42, 16, 26);
+  bpmUpDown_->SetMin(10);
+  bpmUpDown_->SetMax(500);
+  bpmUpDown_->SetMoveSpeed(4);
+  bpmUpDown_->SetValue(140);
+  connect(bpmUpDown_, &TDragSpinner::OnChange, this, [this] {
+    bpmDig_->SetValue(bpmUpDown_->Value());
+    infoLabel_->setText(QString("Tempo %1 BPM").arg(bpmUpDown_->Value()));
+  });
+
+  const char* fxNames[4] = {"FXVolBtn", "FXPitchBtn", "FXDrawBtn", "FXNoteBtn"};
+  const char* fxHints[4] = {"|Panning / Volume Wheels", "|Pitch / Mix Wheels", "|Graph Edit", "|Keyboard Edit"};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new TImageButton(menuPic_);
+    name(b, fxNames[i], fxHints[i]);
+    b->setGeometry(231 + 23 * i, 55, 22, 16);
+    b->SetILIndex(2 * i);
+    targets_.fxButtons.push_back(b);
+  }
+  targets_.fxButtons[0]->SetDown(true);
+  connect(targets_.fxButtons[0], &TImageButton::OnClick, this, [this] {
+    for (auto& row : rows_) {
+      row->steps->wheelMode = targets_.fxButtons[0]->Down() ? 1 : 0;
+      row->steps->update();
+    }
+  });
+
+  auto* loop = new TImageButton(menuPic_);
+  name(loop, "LoopButton", "|Loop patterns");
+  loop->setGeometry(256, 6, 27, 42);
+  auto* start = new TImageButton(menuPic_);
+  name(start, "StartButton", "|Start playing");
+  start->setGeometry(291, 6, 27, 42);
+  start->SetDown(true);
+
+  struct SliderSetup {
+    const char* name;
+    const char* hint;
+    int min, max, position, page;
+  };
+  const SliderSetup setups[5] = {
+      {"MainVolSlider", "|Main Volume", 0, 128, 28, 8},
+      {"ShuffleSlider", "|Shuffle", 0, 128, 100, 8},
+      {"MainPitchSlider", "|Main Pitch", -1200, 1200, 0, 25},
+      {"MainResoSlider", "|Main Resonance", 0, 992, 300, 4},
+      {"MainCutOffSlider", "|Main Cutoff", 0, 1008, 200, 4},
+  };
+  for (int i = 0; i < 5; ++i) {
+    auto* s = new TTrackSlider(menuPic_);
+    name(s, setups[i].name, setups[i].hint);
+    s->setGeometry(312 + 16 * i, 0, 15, 71);
+    s->SetRange(setups[i].min, setups[i].max);
+    s->SetPosition(setups[i].position);
+    s->SetPageSize(setups[i].page);
+    s->SetLineSize(1);
+    s->SetnBigTicks(3);
+    s->SetCanGetFocus(false);
+    sliders_.push_back(s);
+  }
+
+  targets_.scope = mixScope_;
+  targets_.volumeter = meter_;
+  targets_.loopButton = loop;
+  targets_.startButton = start;
+  targets_.scopeButton = scopeButton;
+  targets_.upDowns = {patUpDown_, bpmUpDown_};
+  targets_.digits = {patNumDig_, bpmDig_};
+  targets_.masterSliders = sliders_;
+  for (QWidget* w : menuPic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!w->objectName().isEmpty()) targets_.namedControls.push_back(w);
+}
+
+void TGalleryWindow::BuildChannelArea() {
+  // Channel rows as the main window shows them.
+  struct RowSetup {
+    const char* name;
+    uint16_t steps;
+    bool muted, selected;
+    int volume;
+  };
+  const RowSetup rowSetups[3] = {
+      {"KICK", 0x1111 | 0x0200, false, true, 110},
+      {"SNARE", 0x1010, false, false, 92},
+      {"HATS", 0x5555, true, false, 70},
+  };
+  for (const RowSetup& setup : rowSetups) {
+    auto row = std::make_unique<Row>();
+    row->volume = new TKnob(backWP_);
+    row->volume->SetMax(127);
+    row->volume->SetValue(setup.volume);
+    row->volume->SetBorder(false);
+    SetHint(row->volume, "|Channel Volume");
+    row->mute = new TImageButton(backWP_);
+    row->mute->SetDown(setup.muted);
+    SetHint(row->mute, "|Mute / Solo");
+    row->name = new TImageButton(backWP_);
+    row->name->SetCaption(setup.name);
+    row->name->SetStayDown(true);
+    SetHint(row->name, QString("|") + setup.name);
+    row->select = new TImageButton(backWP_);
+    row->select->SetDown(setup.selected);
+    SetHint(row->select, QString("|Select ") + setup.name);
+    row->steps = new TStepRowPreview(style_, backWP_);
+    row->steps->steps = setup.steps;
+    for (int s = 0; s < 16; ++s) {
+      row->steps->upper[s] = static_cast<uint8_t>(64 + 40 * std::sin(s * 0.8));
+      row->steps->lower[s] = static_cast<uint8_t>(30 + 6 * s);
+    }
+    TKnob* volume = row->volume;
+    connect(volume, &TKnob::OnChange, this, [this, volume] { infoLabel_->setText(QString("vol %1").arg(volume->Value())); });
+    targets_.smallWheels.push_back(row->volume);
+    rows_.push_back(std::move(row));
+  }
+  rows_[0]->leds = true;
+  rows_[0]->steps->led = ledStep_;
+  rows_[2]->steps->wheelMode = 1;
+  for (int i = 0; i < 2; ++i) {
+    auto* zipped = new TImageButton(backWP_);
+    SetHint(zipped, i == 0 ? "|CLAP" : "|RIDE");
+    zippedButtons_.push_back(zipped);
+  }
+
+  // Knobs of the channel settings window.
+  const char* knobNames[5] = {"PAN", "VOL", "FX", "RES", "CUT"};
+  const int knobValues[5] = {64, 100, 30, 90, 127};
+  for (int i = 0; i < 5; ++i) {
+    auto* knob = new TKnob(backWP_);
+    knob->move(10 + 32 * i, 150);
+    knob->SetMax(127);
+    knob->SetValue(knobValues[i]);
+    SetHint(knob, QString("|") + knobNames[i] + " knob: drag up or down, right button for fine steps");
+    connect(knob, &TKnob::OnChange, this,
+            [this, knob, i, knobNames] { infoLabel_->setText(QString("%1 %2").arg(knobNames[i]).arg(knob->Value())); });
+    targets_.middleWheels.push_back(knob);
+    SmallLabel(knobNames[i], backWP_, 10 + 32 * i, 176, 30);
+  }
+
+  auto* keys = new TPianoKeyboard(backWP_);
+  keys->setObjectName("Keyboard");
+  keys->setGeometry(176, 146, 203, 42);
+  keys->SetNoteWidth(7);
+  SetHint(keys, "|Play a note: lower on the key plays louder");
+  connect(keys, &TPianoKeyboard::OnNoteOn, this,
+          [this](int note, int velocity) { infoLabel_->setText(QString("Note %1, velocity %2").arg(note).arg(velocity)); });
+
+  // The note editor's lane buttons, keyboards and a sample scope.
+  const int laneX[6] = {8, 36, 62, 98, 125, 157};
+  const char* laneHints[6] = {"|Pan", "|Volume", "|Pitch", "|Mix", "|Resonance", "|Cutoff"};
+  const char* laneNames[6] = {"FXPanSelect", "FXVolSelect", "FXPitchSelect", "FXMixSelect", "FXResoSelect", "FXCutOffSelect"};
+  for (int i = 0; i < 6; ++i) {
+    auto* b = new TImageButton(backWP_);
+    b->setObjectName(laneNames[i]);
+    targets_.namedControls.push_back(b);
+    b->move(laneX[i], 198);
+    SetHint(b, laneHints[i]);
+    targets_.laneButtons[static_cast<size_t>(i)] = b;
+    connect(b, &TImageButton::OnClick, this, [this, i] {
+      for (size_t j = 0; j < targets_.laneButtons.size(); ++j) targets_.laneButtons[j]->SetDown(static_cast<int>(j) == i);
+    });
+  }
+  targets_.laneButtons[0]->SetDown(true);
+
+  auto* keyb = new TKeybPreview(style_, backWP_);
+  keyb->setGeometry(8, 216, 96, 112);
+  keyb->notes = {60, 64, -1, 67, 70, 61};
+  SetHint(keyb, "|Step notes");
+
+  sampleScope_ = new TWaveScope(backWP_);
+  sampleScope_->setGeometry(192, 196, 89, 38);
+  sampleScope_->SetStyle(TWaveScope::StyleBars);
+  sampleScope_->SetSample(&drumSample_);
+  SetHint(sampleScope_, "|Sample scope (bars)");
+  auto* dots = new TWaveScope(backWP_);
+  dots->setGeometry(287, 196, 92, 38);
+  dots->SetStyle(TWaveScope::StyleDots);
+  dots->SetBackColor(0x00101010);
+  dots->SetLineColor(0x0060C0FF);
+  dots->SetSample(&drumSample_);
+  SetHint(dots, "|Sample scope (dots)");
+  targets_.sampleScope = sampleScope_;
+
+  // Controls that carry their own pictures.
+  auto* vertical = new TTrackSlider(backWP_);
+  vertical->setObjectName("BuiltinSlider");
+  vertical->setGeometry(112, 216, 34, 112);
+  vertical->SetRange(0, 128);
+  vertical->SetFrequency(16);
+  vertical->SetPageSize(8);
+  vertical->SetPosition(40);
+  SetHint(vertical, "|Slider with the built-in knob");
+  auto* horizontal = new TTrackSlider(backWP_);
+  horizontal->setGeometry(152, 240, 160, 34);
+  horizontal->SetOrientation(TTrackSlider::Horizontal);
+  horizontal->SetRange(-1200, 1200);
+  horizontal->SetFrequency(300);
+  horizontal->SetPageSize(25);
+  horizontal->SetPosition(300);
+  SetHint(horizontal, "|Pitch: Insert centres it");
+  connect(horizontal, &TTrackSlider::OnChange, this,
+          [this, horizontal] { infoLabel_->setText(QString("Pitch %1 cents").arg(horizontal->Position())); });
+
+  auto* spinner = new TDragSpinner(backWP_);
+  spinner->move(318, 242);
+  spinner->SetMax(99);
+  spinner->SetValue(12);
+  SetHint(spinner, "|Spinner with the built-in arrows");
+  auto* pick = new TNumberBox(backWP_);
+  pick->setGeometry(338, 244, 44, 21);
+  pick->SetMinValue(-1);
+  pick->SetMaxValue(127);
+  pick->SetValue(36);
+  SetHint(pick, "|Number picker");
+  connect(spinner, &TDragSpinner::OnChange, this, [spinner, pick] { pick->SetValue(spinner->Value()); });
+
+  auto* gauge = new TProgressGauge(backWP_);
+  gauge->setGeometry(152, 280, 230, 20);
+  gauge->SetPosition(66);
+  SetHint(gauge, "|Render progress");
+
+  auto* plain = new TCaptionButton(backWP_);
+  plain->move(154, 310);
+  SetHint(plain, "|Caption button");
+  auto* toggle = new TCaptionButton(backWP_);
+  toggle->move(174, 310);
+  toggle->SetStyle(TCaptionButton::StyleToggle);
+  toggle->SetImageIndex(2);
+  SetHint(toggle, "|Caption button that toggles");
+  targets_.captionButtons.push_back(plain);
+  targets_.captionButtons.push_back(toggle);
+  auto* bevel = new TDragHandle(backWP_);
+  bevel->setGeometry(196, 306, 186, 20);
+  bevel->SetMoveControl(this);
+  SetHint(bevel, "|Drag this bevel to move the window");
+  auto* bevelLabel = SmallLabel("DRAG TO MOVE THE WINDOW", bevel, 0, 4, 186);
+  bevelLabel->setAlignment(Qt::AlignCenter);
+  bevelLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  auto* scrollBox = new TSmoothScrollBox(backWP_);
+  scrollBox->setGeometry(152, 334, 230, 27);
+  scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* strip = new TWallpaperPanel;
+  strip->resize(16 * 32, 27);
+  strip->OnPaint = [this](QPainter& p) {
+    for (int n = 0; n < 32; ++n) style_.noteBtn.Draw(p, 16 * n, 0, (n % 3 == 0 ? 1 : 0) + 2 * ((n / 4) % 2));
+  };
+  scrollBox->setWidget(strip);
+  scrollBox->horizontalScrollBar()->setValue(40);
+  SetHint(scrollBox, "|Scroll box");
+}
+
+void TGalleryWindow::LayoutChannelRows() {
+  const auto& offsets = style_.chanBtns;
+  int y = 6;
+  for (auto& row : rows_) {
+    row->mute->SetImList(&style_.muteBtn);
+    row->name->SetImList(&style_.setBtn);
+    row->select->SetImList(&style_.selectBtn);
+    row->steps->resize(256, row->leds ? 46 : 27);
+    row->volume->move(offsets[0].x, y + offsets[0].y);
+    row->mute->move(offsets[1].x, y + offsets[1].y);
+    row->name->move(offsets[2].x, y + offsets[2].y);
+    row->select->move(offsets[3].x, y + offsets[3].y);
+    row->steps->move(offsets[4].x, y + offsets[4].y);
+    row->steps->update();
+    y = row->steps->y() + row->steps->height() + 3;
+  }
+  int x = 0;
+  for (QWidget* w : zippedButtons_) {
+    auto* b = static_cast<TImageButton*>(w);
+    b->SetImList(&style_.zipped);
+    b->move(offsets[2].x + x, y + 4);
+    x += b->width() + 7;
+  }
+  if (fitPad_) fitPad_();
+}
+
+void TGalleryWindow::LoadStyle(const QString& name) {
+  style_.Load(name, targets_);
+  if (styleMenu_)
+    for (QAction* a : styleMenu_->actions()) a->setChecked(a->text() == name);
+  update();
+}
+
+void TGalleryWindow::SetAnimated(bool on) {
+  if (!animation_) {
+    animation_ = new QTimer(this);
+    animation_->setInterval(107);  // a step at 140 BPM
+    connect(animation_, &QTimer::timeout, this, &TGalleryWindow::Tick);
+  }
+  if (on)
+    animation_->start();
+  else
+    animation_->stop();
+}
+
+void TGalleryWindow::Tick() {
+  ledStep_ = (ledStep_ + 1) % 16;
+  rows_[0]->steps->led = ledStep_;
+  rows_[0]->steps->update();
+  const bool hit = (rows_[0]->steps->steps >> ledStep_) & 1;
+  meter_->SetLeftPeak(hit ? 32767 : meter_->LeftPeak() - 4096 * 2);
+  meter_->SetRightPeak(hit ? 30000 : meter_->RightPeak() - 4096 * 2);
+  meter_->update();
+  mixScope_->update();
+}
+
+bool TGalleryWindow::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+    infoLabel_->setText(tip.isEmpty() && style_.config.hint ? QString::fromStdString(*style_.config.hint) : tip);
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+bool TGalleryWindow::eventFilter(QObject* watched, QEvent* e) {
+  // The caption bar moves the window.
+  if (watched == captionPic_) {
+    if (e->type() == QEvent::MouseButtonPress) {
+      auto* me = static_cast<QMouseEvent*>(e);
+      if (me->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragOrigin_ = me->globalPosition().toPoint() - pos();
+      }
+    } else if (e->type() == QEvent::MouseMove && dragging_) {
+      move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - dragOrigin_);
+    } else if (e->type() == QEvent::MouseButtonRelease) {
+      dragging_ = false;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TGalleryWindow::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange) style_.ShowTitle(targets_, isActiveWindow());
+  QWidget::changeEvent(e);
+}
