@@ -1,4 +1,4 @@
-#include "sequencer/Playlist.h"
+#include "model/Playlist.h"
 
 #include <algorithm>
 
