@@ -241,7 +241,7 @@ TEST(DamagedWave, FailedConversionLeavesTheTargetEmpty) {
 }
 
 TEST(DamagedWave, CompressedDataThatWouldExpandPastTheLimitIsRefused) {
-  // Mu-law at 4000 Hz grows eleven times in frames: 7 MB of it would play for more than thirty minutes.
+  // Mu-law at 4000 Hz grows eleven times in frames: 2.4 MB of it would play for more than ten minutes.
   const std::vector<uint8_t> format = FormatBody(7, 1, 4000, 1, 8);
   std::vector<uint8_t> data(static_cast<size_t>(kMaxSampleFrames / 11 + 4096), 0xFF);
   TSampleData sample;
@@ -250,7 +250,7 @@ TEST(DamagedWave, CompressedDataThatWouldExpandPastTheLimitIsRefused) {
   EXPECT_TRUE(sample.Empty());
 }
 
-TEST(ReadWaveFile, ReportsFilesItCannotOpenOrMap) {
+TEST(ReadWaveFile, ReportsFilesItCannotOpenOrRead) {
   TTempDir dir;
   TSampleData sample;
   EXPECT_EQ(ReadWaveFile(dir / "missing.wav", sample), WaveCannotOpen);
@@ -259,7 +259,7 @@ TEST(ReadWaveFile, ReportsFilesItCannotOpenOrMap) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(ReadWaveFile(fifo, sample), WaveCannotOpen) << "a FIFO must neither hang nor be read";
   WriteBytes(dir / "empty.wav", {});
-  EXPECT_EQ(ReadWaveFile(dir / "empty.wav", sample), WaveCannotMap);
+  EXPECT_EQ(ReadWaveFile(dir / "empty.wav", sample), WaveCannotRead);
   WriteBytes(dir / "text.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
   EXPECT_EQ(ReadWaveFile(dir / "text.wav", sample), WaveNotWave);
 }
