@@ -265,3 +265,34 @@ TEST(ReadWaveFile, ReportsFilesItCannotOpenOrRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadWaveFile, FmtChunkClaimingFourGigabytesIsRefusedAtOnce) {
+  // 100 bytes whose fmt chunk says it holds 4 GiB: nothing is allocated for it.
+  auto bytes = TRiffImage().Chunk("fmt ", kPcmFormat, 0xFFFFFFF0).Chunk("data", kFourFrames).Bytes();
+  bytes.resize(100, 0);
+  TTempDir dir;
+  WriteBytes(dir / "huge-fmt.wav", bytes);
+  TSampleData sample;
+  EXPECT_EQ(ReadWaveFile(dir / "huge-fmt.wav", sample), WaveNotWave);
+  EXPECT_TRUE(sample.data.empty());
+}
+
+TEST(ReadWaveFile, FileThatShrinksWhileItIsReadEndsSooner) {
+  TTempDir dir;
+  const std::string path = dir / "shrinking.wav";
+  ASSERT_TRUE(WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, SineFrames(44100, 2, 44100, kHz, kLevel)));
+  const TFileSource file(path);
+  ASSERT_TRUE(file.IsOpen());
+  // Cut the file under the open reader, halfway through its data (a mapping of it would
+  // take the program down with SIGBUS here).
+  std::filesystem::resize_file(path, file.Size() / 2);
+  TSampleData sample;
+  EXPECT_EQ(ReadWaveSource(file, sample), WaveOk);
+  EXPECT_GT(sample.frames, 0);
+  EXPECT_LT(sample.frames, 44100 / 2 + 1);
+  EXPECT_EQ(sample.data.size(), static_cast<size_t>(sample.frames) * 2);
+}
+
+}  // namespace
