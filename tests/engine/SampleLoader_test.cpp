@@ -441,8 +441,10 @@ TEST(PlanDrop, PicksReplaceInsertOrAppendFromTheRowButtons) {
 }
 
 TEST_F(SampleLoaderTest, DroppingThreeFilesOnARowReplacesItAndInsertsTwoAfterIt) {
+  // Any sound format drops like a WAV file.
+  ASSERT_TRUE(WriteWave(dir / "Samples/C.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, {3, -3, 3, -3, 3, -3}));
   const std::vector<std::string> files = {MakeWave("Samples/A.wav", {1}), MakeWave("Samples/B.wav", {2, 2}),
-                                          MakeWave("Samples/C.wav", {3, 3, 3})};
+                                          dir / "Samples/C.flac"};
   song.Channel(2).name = "Old two";
   std::vector<std::string> pressed;
   TDropActions actions;
