@@ -369,9 +369,11 @@ TEST_F(SampleLoaderTest, OpenDialogPreviewsSmallNewWavFilesOnly) {
   EXPECT_FALSE(loader.PreviewFromOpenDialog(dir / "Samples/Small.txt"));
   EXPECT_TRUE(loader.PreviewFromOpenDialog(small));
   EXPECT_FALSE(loader.PreviewFromOpenDialog(small)) << "the same file is not previewed twice in a row";
+  ASSERT_TRUE(WriteWave(dir / "Samples/Small.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1, SineFrames(4410, 1, 44100, 440, 0.5)));
+  EXPECT_TRUE(loader.PreviewFromOpenDialog(dir / "Samples/Small.ogg")) << "any sound format";
   loader.settings.previewWAV = false;
   EXPECT_FALSE(loader.PreviewFromOpenDialog(MakeWave("Samples/Other.wav", {1})));
-  EXPECT_EQ(recorder.previewStarts.size(), 1u);
+  EXPECT_EQ(recorder.previewStarts.size(), 2u);
 }
 
 // ---------------------------------------------------------------- collecting
