@@ -29,6 +29,13 @@ std::string StemOf(const std::string& path) {
   return name;
 }
 
+// The frames of a sample, without its cut groups.
+void CopySampleData(const TSampleData& from, TSampleData& to) {
+  to.data = from.data;
+  to.frames = from.frames;
+  to.playLength = from.playLength;
+}
+
 bool IsFile(const std::string& path) {
   std::error_code error;
   return !path.empty() && fs::is_regular_file(path, error);
@@ -160,9 +167,7 @@ void TSampleLoader::LoadChannelSample(int channel, const std::string& name, bool
       ch.sampleProblem = loaded.problem;
       if (loaded.sample) {
         ch.rawSample = std::move(loaded.sample);
-        effect_.data = ch.rawSample->data;
-        effect_.frames = ch.rawSample->frames;
-        effect_.playLength = ch.rawSample->playLength;
+        CopySampleData(*ch.rawSample, effect_);
         ApplySampleEffects(channel);
       }
     }
@@ -199,18 +204,12 @@ void TSampleLoader::RefreshEffectSample(int channel) {
   const TChannel& ch = song_.Channel(channel);
   // The channel's own decoded file when it has one: no need to read the disk again.
   if (ch.rawSample) {
-    effect_.data = ch.rawSample->data;
-    effect_.frames = ch.rawSample->frames;
-    effect_.playLength = ch.rawSample->playLength;
+    CopySampleData(*ch.rawSample, effect_);
     return;
   }
   const std::string located = LocateSample(ch.sampleFileName);
   if (located != previewName_) LoadPreviewSample(located);
-  if (!preview_.Empty()) {
-    effect_.data = preview_.data;
-    effect_.frames = preview_.frames;
-    effect_.playLength = preview_.playLength;
-  }
+  if (!preview_.Empty()) CopySampleData(preview_, effect_);
 }
 
 void TSampleLoader::ReprocessChannelSample(int channel) {
