@@ -146,7 +146,16 @@ void TSampleLoader::LoadChannelSample(int channel, const std::string& name, bool
   // The same name again is a no-op, unless the last attempt left the channel without
   // its sample: then the user may have put the file back.
   if (name == ch.sampleFileName && (name.empty() || !ch.sample.Empty())) return;
-  if (!name.empty() && !IsSampleFileName(name)) return;
+  if (!name.empty() && !IsSampleFileName(name)) {
+    // A user's pick of another kind of file is ignored; a loop that names one keeps the
+    // name and says why the channel stays silent.
+    if (!setName && ch.sample.Empty()) {
+      ch.sampleFileName = name;
+      ch.sampleProblem = TSampleProblem::Unsupported;
+      UpdateCollectSamplesItem();
+    }
+    return;
+  }
 
   {
     TAudioPause pause(song_);

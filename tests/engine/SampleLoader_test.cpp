@@ -196,6 +196,10 @@ TEST_F(SampleLoaderTest, LoadIgnoresOtherExtensionsAndTheCurrentName) {
   EXPECT_EQ(song.Channel(0).sampleFileName, "\\Kick.wav");
   loader.LoadChannelSample(1, dir / "Samples/UPPER.WAV", false, false);  // any case of ".wav" is a WAV
   EXPECT_EQ(song.Channel(1).sampleFileName, dir / "Samples/UPPER.WAV");
+  // A loop naming another kind of file keeps the name and says why nothing plays.
+  loader.LoadChannelSample(2, "Kick.mid", false, false);
+  EXPECT_EQ(song.Channel(2).sampleFileName, "Kick.mid");
+  EXPECT_EQ(song.Channel(2).sampleProblem, TSampleProblem::Unsupported);
 }
 
 TEST_F(SampleLoaderTest, OtherSoundFormatsLoadLikeWaveFiles) {
