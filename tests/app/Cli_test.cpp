@@ -277,18 +277,26 @@ TEST_F(CliFixture, SamplesThatDoNotLoadAreNamedAndFailRenderUnlessAllowed) {
   EXPECT_EQ(j["channels"][2]["sampleProblem"], "not a WAV file or a sound format we read");
 }
 
-TEST_F(CliFixture, ResaveFromAnotherFolderKeepsRelativeSampleNames) {
+TEST_F(CliFixture, RelativeSampleNamesStayUnlessTheLoopMovesToAnotherFolder) {
   WriteSine(dir / "loops/Kick.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   WriteSine(dir / "loops/kit/Snare.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
   const std::string loop = dir / "loops/song.txp";
   WriteLoopNaming(loop, {"Kick.wav", "kit\\Snare.flac"});
   // The test runs elsewhere than the loop's folder: names resolve against the loop.
   ASSERT_NE(std::filesystem::current_path(), dir.path / "loops");
-  const TRun run = Cli({"resave", loop, dir / "out.txp"});
+  const TRun run = Cli({"resave", loop, dir / "loops/out.txp"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "") << "both samples load";
-  EXPECT_EQ(ReadBytes(dir / "out.txp"), ReadBytes(loop));
-  const TRun render = Cli({"render", "--pattern", loop, dir / "out.wav"});
+  EXPECT_EQ(ReadBytes(dir / "loops/out.txp"), ReadBytes(loop));
+
+  // Saved into another folder, the names follow, so that the copy still finds its samples.
+  ASSERT_EQ(Cli({"resave", loop, dir / "copies/elsewhere/copy.txp"}).exitCode, 1) << "no such folder";
+  std::filesystem::create_directories(dir.path / "copies/elsewhere");
+  ASSERT_EQ(Cli({"resave", loop, dir / "copies/elsewhere/copy.txp"}).exitCode, 0);
+  const auto j = nlohmann::json::parse(Cli({"info", "--json", dir / "copies/elsewhere/copy.txp"}).out);
+  EXPECT_EQ(j["channels"][0]["sample"], "..\\..\\loops\\Kick.wav");
+  EXPECT_EQ(j["channels"][1]["sample"], "..\\..\\loops\\kit\\Snare.flac");
+  const TRun render = Cli({"render", "--pattern", dir / "copies/elsewhere/copy.txp", dir / "out.wav"});
   EXPECT_EQ(render.exitCode, 0) << render.err;
 }
 
