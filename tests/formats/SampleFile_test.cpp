@@ -108,7 +108,9 @@ TEST(SampleFile, SaysWhyNothingWasRead) {
     sample.data.assign(4, 1);
     sample.frames = 2;
     EXPECT_EQ(ReadSampleFile(dir / c.file, sample), c.problem) << c.file;
-    if (c.problem != TSampleProblem::None) EXPECT_TRUE(sample.Empty() && sample.data.empty()) << c.file;
+    if (c.problem != TSampleProblem::None) {
+      EXPECT_TRUE(sample.Empty() && sample.data.empty()) << c.file;
+    }
   }
 }
 
