@@ -1,5 +1,6 @@
 // Loading and converting a minute of stereo PCM: at the output rate (decoding only) and at
-// 48 kHz (decoding and rate conversion).
+// 48 kHz (decoding and rate conversion); and refusing half an hour of 4 kHz 8-bit mono
+// (7.2 MB), which is longer than any sample we take.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/SampleFile.h"
 #include "formats/WaveFile.h"
 
 namespace {
@@ -51,6 +53,26 @@ void LoadMinute(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
+void RefuseHalfAnHour(benchmark::State& state) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("tamborix-bench-" + std::to_string(::getpid()) + "-long.wav")).string();
+  SF_INFO info{};
+  info.samplerate = 4000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::vector<short> block(4000, 1000);
+  for (int second = 0; second < 1800; ++second) sf_writef_short(file, block.data(), 4000);
+  sf_close(file);
+  for (auto _ : state) {
+    TSampleData sample;
+    if (ReadSampleFile(path, sample) != TSampleProblem::TooLong) state.SkipWithError("the file was not refused");
+  }
+  state.SetLabel("4000 Hz 8-bit mono, 30 min");
+  std::filesystem::remove(path);
+}
+
+BENCHMARK(RefuseHalfAnHour)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadMinute)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

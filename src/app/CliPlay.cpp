@@ -102,7 +102,7 @@ class TProgressBar {
 }  // namespace
 
 int RenderCommand(const std::vector<std::string>& args) {
-  const TArguments a(args, {"--song", "--pattern", "--plugin"}, {"--remainder"});
+  const TArguments a(args, {"--song", "--pattern", "--plugin", "--allow-missing"}, {"--remainder"});
   if (!a.error.empty()) return UsageError(a.error);
   if (a.files.size() != 2) return UsageError("render needs LOOP.txp and OUT.wav");
   const std::string remainderName = a.Value("--remainder", "wrap");
@@ -137,7 +137,7 @@ int RenderCommand(const std::vector<std::string>& args) {
   renderer.Wait();
   progress.Done();
   if (!error.empty()) return Fail(a.files[1], error);
-  return 0;
+  return session.AllSamplesLoaded() || a.Has("--allow-missing") ? 0 : kExitMissingSamples;
 }
 
 int ExportMidiCommand(const std::vector<std::string>& args) {
@@ -225,7 +225,7 @@ class TLoopHost : public THostLink {
 }  // namespace
 
 int PlayCommand(const std::vector<std::string>& args) {
-  const TArguments a(args, {"--midi-only", "--wav-only"},
+  const TArguments a(args, {"--midi-only", "--wav-only", "--allow-missing"},
                      {"--audio", "--midi-out", "--buffer-ms", "--ahead-ms", "--seconds"});
   if (!a.error.empty()) return UsageError(a.error);
   if (a.files.size() != 1) return UsageError("play needs LOOP.txp");
@@ -293,5 +293,5 @@ int PlayCommand(const std::vector<std::string>& args) {
   sequencer.ToggleStart(TSender::StartButton);
   engine.Output().ShutOutput();
   std::printf("underruns: %d\n", engine.Output().UnderrunCount());
-  return 0;
+  return session.AllSamplesLoaded() || a.Has("--allow-missing") ? 0 : kExitMissingSamples;
 }

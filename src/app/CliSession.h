@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "frontend/LoopDocument.h"
+#include "frontend/SampleTexts.h"
+#include "formats/RichText.h"
+#include "formats/SampleFile.h"
 #include "engine/Engine.h"
 
 inline int Fail(const std::string& file, std::string reason) {
@@ -14,6 +17,9 @@ inline int Fail(const std::string& file, std::string reason) {
   std::fprintf(stderr, "tamborix-cli: %s: %s\n", file.c_str(), reason.c_str());
   return 1;
 }
+
+// render and play exit with this when a sample could not be loaded (without --allow-missing).
+constexpr int kExitMissingSamples = 3;
 
 inline int UsageError(const std::string& message) {
   std::fprintf(stderr, "tamborix-cli: %s (try 'tamborix-cli help')\n", message.c_str());
@@ -28,12 +34,24 @@ class TCliSession {
   TCliSession() : TCliSession(directHost_) {}
 
   // Loads as the program does: samples from the loop's folder or the Samples folder; a
-  // sample that is not found keeps its stored name.
+  // sample that is not found keeps its stored name. Each sample that could not be loaded
+  // gets one warning line on standard error, with the reason.
   bool Load(const std::string& file, std::string& reason) {
-    if (document_.LoadLoop(file)) return true;
-    reason = document_.LastError();
-    return false;
+    if (!document_.LoadLoop(file)) {
+      reason = document_.LastError();
+      return false;
+    }
+    missing_ = MissingSamples(engine_.Song());
+    for (const TMissingSample& sample : missing_) {
+      std::string channels;
+      for (int c : sample.channels) channels += (channels.empty() ? "" : ", ") + std::to_string(c);
+      std::fprintf(stderr, "tamborix-cli: warning: sample %s (channel%s %s) not loaded: %s\n", ToUtf8(sample.name).c_str(),
+                   sample.channels.size() > 1 ? "s" : "", channels.c_str(), SampleProblemText(sample.problem).c_str());
+    }
+    return true;
   }
+  // Whether every sample the loop names was loaded.
+  bool AllSamplesLoaded() const { return missing_.empty(); }
 
   TEngine& Engine() { return engine_; }
   TLoopDocument& Document() { return document_; }
@@ -43,6 +61,7 @@ class TCliSession {
   TFixedDialogService dialogs_{TDialogAnswer::Cancel};
   TEngine engine_;
   TLoopDocument document_;
+  std::vector<TMissingSample> missing_;
 };
 
 int RenderCommand(const std::vector<std::string>& args);

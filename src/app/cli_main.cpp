@@ -24,17 +24,19 @@ const char kUsage[] =
     "  version                    print the program's version\n"
     "  resave LOOP.txp OUT.txp    load a loop and write it again\n"
     "  info [--json] LOOP.txp     describe a loop, in words or as JSON\n"
-    "  render [--remainder cut|leave|wrap] [--song|--pattern] [--plugin] LOOP.txp OUT.wav\n"
-    "                             render the loop (or song) to a WAV file, through the\n"
+    "  render [--remainder cut|leave|wrap] [--song|--pattern] [--plugin] [--allow-missing]\n"
+    "         LOOP.txp OUT.wav    render the loop (or song) to a WAV file, through the\n"
     "                             DSP plugin with --plugin\n"
     "  export-midi [--pattern] [--bank-method 0|1] LOOP.txp OUT.mid\n"
     "                             export the song (or the edited pattern) as a MIDI file\n"
     "  play [--audio DEVICE] [--midi-out DEVICE] [--buffer-ms N] [--ahead-ms N]\n"
-    "       [--midi-only|--wav-only] [--seconds S] LOOP.txp\n"
+    "       [--midi-only|--wav-only] [--seconds S] [--allow-missing] LOOP.txp\n"
     "                             play through the sound and MIDI devices until Ctrl-C\n"
     "  devices                    list the sound outputs and MIDI ports\n"
     "\n"
-    "DEVICE is an index or a part of a name, as 'devices' lists them.\n";
+    "DEVICE is an index or a part of a name, as 'devices' lists them.\n"
+    "A sample the loop names that cannot be loaded gets a warning line; render and play\n"
+    "still run, but then exit with 3 unless --allow-missing is given.\n";
 
 using Json = nlohmann::ordered_json;
 
@@ -95,6 +97,9 @@ Json ChannelJson(const TChannel& ch) {
       {"mixTarget", ch.mixTarget},
       {"randomGroup", ch.randomGroup},
       {"sample", ToUtf8(ch.sampleFileName)},
+      {"sampleProblem", ch.sampleFileName.empty() || ch.sampleProblem == TSampleProblem::None
+                            ? Json(nullptr)
+                            : Json(SampleProblemText(ch.sampleProblem))},
       {"patterns", std::move(patterns)},
   };
 }
@@ -164,6 +169,8 @@ void PrintLoop(TEngine& engine, const TLoopDocument& document, const std::string
     if (ch.drumNote >= 0) std::printf(", note %d", ch.drumNote);
     std::printf(", %d steps in %d patterns", steps, patterns);
     if (!ch.sampleFileName.empty()) std::printf(", sample %s", ToUtf8(ch.sampleFileName).c_str());
+    if (!ch.sampleFileName.empty() && ch.sampleProblem != TSampleProblem::None)
+      std::printf(" (not loaded: %s)", SampleProblemText(ch.sampleProblem).c_str());
     std::printf("\n");
   }
 }

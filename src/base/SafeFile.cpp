@@ -37,24 +37,42 @@ class TFd {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& path, int& error) {
+  TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.Get() < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) {
+    error = errno;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  // Reads of a regular file never block anyway; clear the flag so none is surprised by it.
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd.Release();
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& reason, size_t maxSize) {
   data.clear();
-  TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  int error = 0;
+  TFd fd(OpenRegularFile(path, error));
   if (fd.Get() < 0) {
-    reason = Reason(errno);
+    reason = error == EINVAL ? std::string("not a regular file") : Reason(error);
     return false;
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      reason = Reason(EISDIR);
-      return false;
-    }
-    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxSize) {
+    if (static_cast<uint64_t>(st.st_size) > maxSize) {
       reason = Reason(EFBIG);
       return false;
     }
-    if (S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
+    data.reserve(static_cast<size_t>(st.st_size));
   }
   uint8_t buffer[65536];
   for (;;) {

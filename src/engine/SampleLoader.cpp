@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-#include "formats/WaveFile.h"
+#include "formats/SampleFile.h"
 #include "model/SongModel.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +27,13 @@ std::string StemOf(const std::string& path) {
   const auto dot = name.find_last_of('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;
+}
+
+// The frames of a sample, without its cut groups.
+void CopySampleData(const TSampleData& from, TSampleData& to) {
+  to.data = from.data;
+  to.frames = from.frames;
+  to.playLength = from.playLength;
 }
 
 bool IsFile(const std::string& path) {
@@ -78,28 +85,34 @@ void TSampleLoader::ShowHint(const std::string& text) {
   if (ui.showHint) ui.showHint(text);
 }
 
-std::string TSampleLoader::LocateSample(const std::string& name) {
+std::string TSampleLoader::LocateSample(const std::string& name) { return Locate(name).path; }
+
+TSampleLoader::TLocated TSampleLoader::Locate(const std::string& name) {
   std::string path = name;
   if (!path.empty() && path.front() == '\\') path = SamplesFolder() + path.substr(1);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || IsFile(path)) return path;
+  if (path.empty()) return {};
+  const std::string loop = currentLoopFile ? currentLoopFile() : std::string();
+  // A relative name belongs to the loop, wherever the program was started from.
+  if (path.front() == '/') {
+    if (IsFile(path)) return {path, true};
+  } else if (!loop.empty() && IsFile(FolderOf(loop) + path)) {
+    return {FolderOf(loop) + path, true};
+  }
 
   const std::string fileName = FileNameOf(path);
   ShowHint("Locating: " + LowerCase(fileName));
   if (fileName.empty()) return {};
-  if (currentLoopFile) {
-    const std::string loop = currentLoopFile();
-    if (!loop.empty()) {
-      const std::string candidate = FolderOf(loop) + fileName;
-      if (IsFile(candidate)) return candidate;
-    }
+  if (!loop.empty()) {
+    const std::string candidate = FolderOf(loop) + fileName;
+    if (IsFile(candidate)) return {candidate, false};
   }
   const std::string samples = SamplesFolder();
-  if (IsFile(samples + fileName)) return samples + fileName;
+  if (IsFile(samples + fileName)) return {samples + fileName, false};
   std::set<std::pair<dev_t, ino_t>> seen;
   struct stat root {};
   if (::stat(samples.c_str(), &root) == 0) seen.insert({root.st_dev, root.st_ino});
-  return SearchTree(fs::path(samples), fileName, 0, seen);
+  return {SearchTree(fs::path(samples), fileName, 0, seen), false};
 }
 
 std::string TSampleLoader::StoredName(const std::string& located) const {
@@ -133,36 +146,49 @@ void TSampleLoader::LoadChannelSample(int channel, const std::string& name, bool
   // The same name again is a no-op, unless the last attempt left the channel without
   // its sample: then the user may have put the file back.
   if (name == ch.sampleFileName && (name.empty() || !ch.sample.Empty())) return;
-  if (!name.empty() && !HasExtension(name, ".WAV")) return;
-
-  std::string unreadable;
-  {
-    {
-      TAudioPause pause(song_);
-      voices_.RemoveSampleVoices(ch.sample);
-      const std::string located = LocateSample(name);
-      if (setName && settings.adjustChannelName) {
-        ch.colour = HLSToColour(random(361) / 360.0, 0.87, 0.6);
-        song_.SetChannelName(channel, StemOf(name));
-        if (song_.notify.channelChanged) song_.notify.channelChanged(channel);
-      }
-      ch.sample.FreeData();
-      if (!located.empty()) {
-        if (ReadWaveFile(located, effect_) == WaveOk) {
-          ApplySampleEffects(channel);
-        } else {
-          effect_.FreeData();
-          unreadable = FileNameOf(located);
-        }
-      }
-      // Not found or not readable: the channel plays without sample but keeps the
-      // reference, so the next save does not drop it and the next load tries again.
-      ch.sampleFileName = located.empty() ? name : StoredName(located);
+  if (!name.empty() && !IsSampleFileName(name)) {
+    // A user's pick of another kind of file is ignored; a loop that names one keeps the
+    // name and says why the channel stays silent.
+    if (!setName && ch.sample.Empty()) {
+      ch.sampleFileName = name;
+      ch.sampleProblem = TSampleProblem::Unsupported;
+      UpdateCollectSamplesItem();
     }
-    if (!unreadable.empty()) ShowHint("Could not read " + unreadable);
-    if (refresh && ui.refreshSettingsWindow) ui.refreshSettingsWindow(channel);
-    if (ui.updateMainWindow) ui.updateMainWindow();
+    return;
   }
+
+  {
+    TAudioPause pause(song_);
+    voices_.RemoveSampleVoices(ch.sample);
+    const TLocated located = Locate(name);
+    if (setName && settings.adjustChannelName) {
+      ch.colour = HLSToColour(random(361) / 360.0, 0.87, 0.6);
+      song_.SetChannelName(channel, StemOf(name));
+      if (song_.notify.channelChanged) song_.notify.channelChanged(channel);
+    }
+    ch.sample.FreeData();
+    ch.rawSample.reset();
+    ch.sampleProblem = TSampleProblem::None;
+    if (!name.empty() && located.path.empty()) {
+      ch.sampleProblem = TSampleProblem::NotFound;
+    } else if (!located.path.empty()) {
+      TCachedSample loaded = cache_.Load(located.path);
+      ch.sampleProblem = loaded.problem;
+      if (loaded.sample) {
+        ch.rawSample = std::move(loaded.sample);
+        CopySampleData(*ch.rawSample, effect_);
+        ApplySampleEffects(channel);
+      }
+    }
+    // Not found or not readable: the channel plays without sample but keeps the
+    // reference, so the next save does not drop it and the next load tries again. A
+    // relative name that was found as written stays as written.
+    const bool keepName = located.path.empty() || (located.asWritten && !name.empty() && name.front() != '/');
+    ch.sampleFileName = keepName ? name : StoredName(located.path);
+  }
+  if (ch.sampleProblem != TSampleProblem::None) ShowHint(SampleProblemMessage(name, ch.sampleProblem));
+  if (refresh && ui.refreshSettingsWindow) ui.refreshSettingsWindow(channel);
+  if (ui.updateMainWindow) ui.updateMainWindow();
   UpdateCollectSamplesItem();
 }
 
@@ -184,13 +210,15 @@ void TSampleLoader::ApplySampleEffects(int channel) {
 
 void TSampleLoader::RefreshEffectSample(int channel) {
   if (channel < 0 || channel >= song_.ChannelCount()) return;
-  const std::string located = LocateSample(song_.Channel(channel).sampleFileName);
-  if (located != previewName_) LoadPreviewSample(located);
-  if (!preview_.Empty()) {
-    effect_.data = preview_.data;
-    effect_.frames = preview_.frames;
-    effect_.playLength = preview_.playLength;
+  const TChannel& ch = song_.Channel(channel);
+  // The channel's own decoded file when it has one: no need to read the disk again.
+  if (ch.rawSample) {
+    CopySampleData(*ch.rawSample, effect_);
+    return;
   }
+  const std::string located = LocateSample(ch.sampleFileName);
+  if (located != previewName_) LoadPreviewSample(located);
+  if (!preview_.Empty()) CopySampleData(preview_, effect_);
 }
 
 void TSampleLoader::ReprocessChannelSample(int channel) {
@@ -210,7 +238,9 @@ void TSampleLoader::LoadPreviewSample(const std::string& name) {
   const std::string located = LocateSample(name);
   // Read outside the lock, so that the mixer is not held up by the disk.
   TSampleData loaded;
-  if (located.empty() || ReadWaveFile(located, loaded) != WaveOk) loaded.FreeData();
+  if (!located.empty()) {
+    if (const TCachedSample cached = cache_.Load(located); cached.sample) loaded = *cached.sample;
+  }
   {
     TSongLock lock(song_.Lock());
     preview_.data = std::move(loaded.data);
@@ -229,7 +259,7 @@ void TSampleLoader::PreviewFile(const std::string& name) {
 }
 
 bool TSampleLoader::PreviewFromOpenDialog(const std::string& fileName) {
-  if (!settings.previewWAV || fileName == lastDialogPreview_ || !HasExtension(fileName, ".WAV")) return false;
+  if (!settings.previewWAV || fileName == lastDialogPreview_ || !IsSampleFileName(fileName)) return false;
   std::error_code error;
   const auto size = fs::file_size(fileName, error);
   if (error || size > static_cast<uintmax_t>(kMaxDialogPreviewBytes)) return false;

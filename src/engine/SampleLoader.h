@@ -12,6 +12,7 @@
 
 #include "dsp/SampleEffects.h"
 #include "dsp/VoiceHooks.h"
+#include "engine/SampleCache.h"
 #include "model/SampleData.h"
 
 class TSong;
@@ -51,12 +52,16 @@ class TSampleLoader {
   std::string SamplesFolder() const;
 
   // The full path of a stored sample name, or empty when the file cannot be found. A name
-  // beginning with "\" is relative to the Samples folder; backslashes work as separators.
+  // beginning with "\" is relative to the Samples folder, another relative name to the
+  // loop's folder (never to the current folder); backslashes work as separators. Failing
+  // that, the file name is searched for in the loop's folder and the Samples tree.
   std::string LocateSample(const std::string& name);
 
   // Loads a sample file into a channel: set name and refresh are true for the user's own
   // loads and false for the loop reader. A file that cannot be found or read leaves the
-  // channel without sample but keeps the name, so that saving keeps the reference.
+  // channel without sample but keeps the name, so that saving keeps the reference, and
+  // the channel's sampleProblem says why. A name found as it was written is kept as it
+  // was written. Channels that name the same file share its decoded data.
   // The modified flag is the caller's business.
   void LoadChannelSample(int channel, const std::string& name, bool setName, bool refresh);
 
@@ -68,7 +73,7 @@ class TSampleLoader {
 
   void LoadPreviewSample(const std::string& name);
   void PreviewFile(const std::string& name);
-  // The open dialog's preview: only with "Preview WAV" on, for a new name, a ".WAV"
+  // The open dialog's preview: only with "Preview WAV" on, for a new name, a sample file's
   // extension and at most 524288 bytes. True when the file was previewed.
   bool PreviewFromOpenDialog(const std::string& fileName);
 
@@ -80,6 +85,7 @@ class TSampleLoader {
   int DistinctSampleNameCount() const;
   bool AnySampleName() const;
 
+  TSampleCache& Cache() { return cache_; }
   TSampleData& EffectSample() { return effect_; }
   TSampleData& PreviewSample() { return preview_; }
   const std::string& PreviewName() const { return previewName_; }
@@ -88,9 +94,15 @@ class TSampleLoader {
   void ShowHint(const std::string& text);
   void UpdateCollectSamplesItem();
   std::string StoredName(const std::string& located) const;
+  struct TLocated {
+    std::string path;
+    bool asWritten = false;  // found under the name itself, not by searching for its file name
+  };
+  TLocated Locate(const std::string& name);
 
   TSong& song_;
   TSampleVoiceHooks& voices_;
+  TSampleCache cache_;
   TSampleData effect_;
   TSampleData preview_;
   std::string previewName_;

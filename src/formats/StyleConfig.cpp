@@ -1,5 +1,7 @@
 #include "formats/StyleConfig.h"
 
+#include "base/SafeFile.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -100,13 +102,10 @@ void ApplyStyleConfigLine(TStyleConfig& config, std::string_view rawLine) {
 }
 
 bool ReadStyleConfigFile(const std::string& path, TStyleConfig& config) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::string text(static_cast<size_t>(kMaxConfigBytes) + 1, '\0');
-  file.read(text.data(), kMaxConfigBytes + 1);
-  if (file.bad()) return false;
-  text.resize(static_cast<size_t>(file.gcount()));
-  if (text.size() > static_cast<size_t>(kMaxConfigBytes)) return false;
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadWholeFile(path, bytes, reason, static_cast<size_t>(kMaxConfigBytes))) return false;
+  const std::string text(bytes.begin(), bytes.end());
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) ApplyStyleConfigLine(config, line);

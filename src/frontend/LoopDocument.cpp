@@ -18,6 +18,28 @@ constexpr char kRecentKey[] = "TX SETTINGS/Last Opened ";
 
 std::string FileNamePart(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// The folder of a loop file, absolute, to compare and to resolve names against.
+std::filesystem::path LoopFolder(const std::string& loopFile) {
+  return std::filesystem::absolute(std::filesystem::path(loopFile)).lexically_normal().parent_path();
+}
+
+// A relative sample name that names a file in folder "from", written for a loop in folder
+// "to"; empty when the name stays as it is (absolute, in the Samples folder, or missing).
+std::string RebasedSampleName(const std::string& name, const std::filesystem::path& from,
+                              const std::filesystem::path& to) {
+  if (name.empty() || name.front() == '\\' || name.front() == '/') return {};
+  std::string relative = name;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const std::filesystem::path sample = (from / relative).lexically_normal();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(sample, error)) return {};
+  const std::filesystem::path rebased = sample.lexically_relative(to);
+  if (rebased.empty()) return sample.string();
+  std::string text = rebased.string();
+  std::replace(text.begin(), text.end(), '/', '\\');  // as loop files write their folders
+  return text;
+}
+
 std::string WithExtension(const std::string& path, const char* extension) {
   return std::filesystem::path(path).replace_extension(extension).string();
 }
@@ -72,8 +94,24 @@ int TLoopDocument::ReadLoopData(const uint8_t* data, size_t size) {
 
 bool TLoopDocument::WriteLoopFile(const std::string& fileName) {
   extras_.loopPatterns = engine_.Sequencer().LoopButtonDown();
-  const std::vector<uint8_t> image = BuildLoopImage(engine_.Song(), engine_.Playlist(), extras_);
-  if (!WriteFileReplacing(fileName, image.data(), image.size(), lastError_)) return false;
+  TSong& song = engine_.Song();
+  // Relative names keep naming the same files from the new folder.
+  std::vector<std::pair<int, std::string>> previousNames;
+  const std::filesystem::path target = LoopFolder(fileName);
+  if (!sampleNamesFolder_.empty() && target != std::filesystem::path(sampleNamesFolder_)) {
+    for (int c = 0; c < song.ChannelCount(); ++c) {
+      std::string rebased = RebasedSampleName(song.Channel(c).sampleFileName, sampleNamesFolder_, target);
+      if (rebased.empty()) continue;
+      previousNames.emplace_back(c, song.Channel(c).sampleFileName);
+      song.Channel(c).sampleFileName = std::move(rebased);
+    }
+  }
+  const std::vector<uint8_t> image = BuildLoopImage(song, engine_.Playlist(), extras_);
+  if (!WriteFileReplacing(fileName, image.data(), image.size(), lastError_)) {
+    for (auto& [c, name] : previousNames) song.Channel(c).sampleFileName = std::move(name);
+    return false;
+  }
+  if (!sampleNamesFolder_.empty()) sampleNamesFolder_ = target.string();
   lastError_.clear();
   engine_.Song().SetModified(false);
   return true;
@@ -94,6 +132,7 @@ bool TLoopDocument::LoadLoop(const std::string& fileName) {
     } else {
       const int length = engine_.Playlist().SongLength();
       SetCurrentFile(fileName);
+      sampleNamesFolder_ = LoopFolder(fileName).string();
       // The caption is empty only while the start-up loop loads, which stays silent.
       if (!caption_.empty() && hooks.showHint)
         hooks.showHint("Loop loaded... (" + std::to_string(length) + " patterns)");

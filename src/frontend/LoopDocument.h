@@ -71,6 +71,8 @@ class TLoopDocument {
   // The loop file. ReadLoopFile returns LoopRead, LoopCannotOpen (the song untouched) or
   // LoopNotALoop (the song reset). WriteLoopFile replaces the file safely and clears the
   // modified flag; on failure the old file is intact, the flag stays and LastError says why.
+  // Written into another folder than the loaded loop's, relative sample names that were
+  // found beside the loaded loop are rewritten relative to the new folder.
   int ReadLoopFile(const std::string& fileName);
   int ReadLoopData(const uint8_t* data, size_t size);  // ResetLoop, then the image
   bool WriteLoopFile(const std::string& fileName);
@@ -118,6 +120,7 @@ class TLoopDocument {
   TLoopExtras extras_;
   std::string lastError_;
   std::string currentFile_;
+  std::string sampleNamesFolder_;  // where the song's relative sample names were found
   std::string caption_;
   bool addToRecent_ = true;
   std::array<std::string, kRecentFileCount> recent_;

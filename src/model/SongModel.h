@@ -107,8 +107,12 @@ class TChannel {
   bool delayFollowsShuffle = false;
   bool selected = false;
   bool zipped = false;
-  TSampleData sample;
+  TSampleData sample;          // the processed sample the mixer plays
   std::string sampleFileName;
+  // The decoded file before the channel's effects, shared with every channel that names
+  // the same file; and why there is none when the channel names a file.
+  std::shared_ptr<const TSampleData> rawSample;
+  TSampleProblem sampleProblem = TSampleProblem::None;
 
  private:
   std::unique_ptr<TPatternRecord[]> records_;

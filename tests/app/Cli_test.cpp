@@ -1,7 +1,10 @@
 // tamborix-cli run as a program: resave and info.
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -93,7 +96,7 @@ TEST_F(CliFixture, ResaveWritesOwnFilesByteForByte) {
   const std::string in = MakeLoop("in.txp");
   const TRun run = Cli({"resave", in, dir / "out.txp"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "tamborix-cli: warning: sample \\Drums\\not here.wav (channel 0) not loaded: not found\n");
   EXPECT_EQ(ReadBytes(dir / "out.txp"), ReadBytes(in));
 }
 
@@ -131,7 +134,8 @@ TEST_F(CliFixture, InfoJsonDescribesTheLoopWithExactlyTheDocumentedKeys) {
   EXPECT_EQ(keysOf(ordered["channels"][0]), (std::vector<std::string>{
                              "name", "color", "on", "zipped", "volume", "pan", "midiChannel", "drumNote", "program",
                              "bank", "controllers", "delay", "effects", "middleNote", "cutGroup", "cutByGroup",
-                             "stretch", "pitchable", "mixTarget", "randomGroup", "sample", "patterns"}));
+                             "stretch", "pitchable", "mixTarget", "randomGroup", "sample", "sampleProblem",
+                             "patterns"}));
   EXPECT_EQ(kick["name"], "Kick");
   EXPECT_EQ(kick["color"], 12241096);
   EXPECT_EQ(kick["midiChannel"], 9);
@@ -148,6 +152,8 @@ TEST_F(CliFixture, InfoJsonDescribesTheLoopWithExactlyTheDocumentedKeys) {
                                      "fadeLeftToRight":false,"reverse":false,"reverseStereo":false})"));
   EXPECT_EQ(kick["randomGroup"], nlohmann::json::parse("[0,4]"));
   EXPECT_EQ(kick["sample"], "\\Drums\\not here.wav");
+  EXPECT_EQ(kick["sampleProblem"], "not found");
+  EXPECT_EQ(j["channels"][1]["sampleProblem"], nullptr) << "a channel without sample has no problem";
   EXPECT_EQ(kick["patterns"], nlohmann::json::parse(
                                   R"([{"pattern":1,"steps":4369,"lanes":{"pan":[],"volume":[[4,80]],"pitch":[],
                                       "mix":[],"resonance":[],"cutoff":[],"note":[[0,62]]}}])"));
@@ -179,7 +185,9 @@ TEST_F(CliFixture, FailuresPrintOneLineNamingTheFileAndExitWithOne) {
   WriteBytes(dir / "garbage.txp", {'n', 'o', 'p', 'e'});
   const std::string good = MakeLoop("good.txp");
   std::filesystem::create_directory(dir.path / "folder.txp");
+  ASSERT_EQ(::mkfifo((dir / "fifo.txp").c_str(), 0600), 0);
   struct Case { std::vector<std::string> args; std::string file; std::string reason; } cases[] = {
+      {{"info", dir / "fifo.txp"}, dir / "fifo.txp", "not a regular file"},  // and no hang in open()
       {{"info", dir / "missing.txp"}, dir / "missing.txp", "No such file or directory"},
       {{"info", "--json", dir / "garbage.txp"}, dir / "garbage.txp", "not a loop file"},
       {{"resave", dir / "missing.txp", dir / "out.txp"}, dir / "missing.txp", "No such file or directory"},
@@ -190,13 +198,106 @@ TEST_F(CliFixture, FailuresPrintOneLineNamingTheFileAndExitWithOne) {
     const TRun run = Cli(c.args);
     EXPECT_EQ(run.exitCode, 1) << c.file;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // The good loop's missing sample adds its own warning line first.
+    const std::string warning = "tamborix-cli: warning: sample \\Drums\\not here.wav (channel 0) not loaded: not found\n";
+    const std::string error = run.err.rfind(warning, 0) == 0 ? run.err.substr(warning.size()) : run.err;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "out.txp"));
   for (const auto& args : std::vector<std::vector<std::string>>{{"info"}, {"resave", good}, {"info", "--json"}, {"frobnicate"}})
     EXPECT_EQ(Cli(args).exitCode, 1);
+}
+
+// A loop whose channels name the given samples, written by the engine.
+void WriteLoopNaming(const std::string& path, const std::vector<std::string>& samples) {
+  TRecordingHost host;
+  TScriptedDialogs dialogs;
+  TEngine engine{host, dialogs};
+  engine.CreateInitialSong();
+  TLoopDocument doc{engine};
+  while (engine.Song().ChannelCount() < static_cast<int>(samples.size())) engine.Song().AddChannel();
+  for (size_t c = 0; c < samples.size(); ++c) {
+    engine.Song().Channel(static_cast<int>(c)).sampleFileName = samples[c];
+    engine.Song().Channel(static_cast<int>(c)).SetStepMask(1, 0x0001);
+  }
+  ASSERT_TRUE(doc.WriteLoopFile(path));
+}
+
+// A tenth of a second of a 44.1 kHz sine, in the format given.
+void WriteSine(const std::string& path, int format) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 1;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << path;
+  std::vector<short> frames(4410);
+  for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<short>(10000 * std::sin(i * 0.0627));
+  sf_writef_short(file, frames.data(), static_cast<sf_count_t>(frames.size()));
+  sf_close(file);
+}
+
+TEST_F(CliFixture, SamplesThatDoNotLoadAreNamedAndFailRenderUnlessAllowed) {
+  WriteSine(dir / "loops/good.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  WriteBytes(dir / "loops/text.wav", std::vector<uint8_t>(64, 'x'));
+  // Ten minutes and a second of 8-bit mono at 4 kHz, the data a hole in the file.
+  const uint32_t bytes = 4000 * 601;
+  std::vector<uint8_t> head = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                               1, 0, 1, 0, 0xA0, 0x0F, 0, 0, 0xA0, 0x0F, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a'};
+  for (int i = 0; i < 4; ++i) head.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
+  for (int i = 0; i < 4; ++i) head[static_cast<size_t>(4 + i)] = static_cast<uint8_t>((36 + bytes) >> (8 * i));
+  WriteBytes(dir / "loops/long.wav", head);
+  std::filesystem::resize_file(dir / "loops/long.wav", head.size() + bytes);
+  const std::string loop = dir / "loops/mixed.txp";
+  WriteLoopNaming(loop, {"good.flac", "gone.wav", "text.wav", "long.wav", "gone.wav"});
+  const std::string warnings =
+      "tamborix-cli: warning: sample gone.wav (channels 1, 4) not loaded: not found\n"
+      "tamborix-cli: warning: sample text.wav (channel 2) not loaded: not a WAV file or a sound format we read\n"
+      "tamborix-cli: warning: sample long.wav (channel 3) not loaded: longer than 10 minutes\n";
+
+  const TRun render = Cli({"render", "--pattern", loop, dir / "out.wav"});
+  EXPECT_EQ(render.exitCode, 3);
+  EXPECT_EQ(render.err, warnings);
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.wav")) << "the render still runs";
+  const TRun allowed = Cli({"render", "--pattern", "--allow-missing", loop, dir / "out.wav"});
+  EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+  EXPECT_EQ(allowed.err, warnings);
+
+  const TRun info = Cli({"info", loop});
+  EXPECT_EQ(info.exitCode, 0);
+  EXPECT_EQ(info.err, warnings);
+  EXPECT_NE(info.out.find(", sample good.flac\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find(", sample gone.wav (not loaded: not found)\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find(", sample long.wav (not loaded: longer than 10 minutes)\n"), std::string::npos) << info.out;
+  const auto j = nlohmann::json::parse(Cli({"info", "--json", loop}).out);
+  EXPECT_EQ(j["channels"][0]["sampleProblem"], nullptr);
+  EXPECT_EQ(j["channels"][2]["sampleProblem"], "not a WAV file or a sound format we read");
+}
+
+TEST_F(CliFixture, RelativeSampleNamesStayUnlessTheLoopMovesToAnotherFolder) {
+  WriteSine(dir / "loops/Kick.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  WriteSine(dir / "loops/kit/Snare.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  const std::string loop = dir / "loops/song.txp";
+  WriteLoopNaming(loop, {"Kick.wav", "kit\\Snare.flac"});
+  // The test runs elsewhere than the loop's folder: names resolve against the loop.
+  ASSERT_NE(std::filesystem::current_path(), dir.path / "loops");
+  const TRun run = Cli({"resave", loop, dir / "loops/out.txp"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "") << "both samples load";
+  EXPECT_EQ(ReadBytes(dir / "loops/out.txp"), ReadBytes(loop));
+
+  // Saved into another folder, the names follow, so that the copy still finds its samples.
+  ASSERT_EQ(Cli({"resave", loop, dir / "copies/elsewhere/copy.txp"}).exitCode, 1) << "no such folder";
+  std::filesystem::create_directories(dir.path / "copies/elsewhere");
+  ASSERT_EQ(Cli({"resave", loop, dir / "copies/elsewhere/copy.txp"}).exitCode, 0);
+  const auto j = nlohmann::json::parse(Cli({"info", "--json", dir / "copies/elsewhere/copy.txp"}).out);
+  EXPECT_EQ(j["channels"][0]["sample"], "..\\..\\loops\\Kick.wav");
+  EXPECT_EQ(j["channels"][1]["sample"], "..\\..\\loops\\kit\\Snare.flac");
+  const TRun render = Cli({"render", "--pattern", dir / "copies/elsewhere/copy.txp", dir / "out.wav"});
+  EXPECT_EQ(render.exitCode, 0) << render.err;
 }
 
 }  // namespace

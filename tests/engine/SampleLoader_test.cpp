@@ -127,6 +127,30 @@ TEST_F(SampleLoaderTest, LocateSurvivesLinksThatLoopBackIntoTheTree) {
   EXPECT_EQ(loader.LocateSample("\\Missing.wav"), "");
 }
 
+TEST_F(SampleLoaderTest, RelativeNamesBelongToTheLoopFolderNotTheCurrentFolder) {
+  loopFile = dir / "Loops/Song.txp";
+  MakeWave("Loops/Kick.wav", {2});
+  MakeWave("Loops/Kit/Snare.wav", {3});
+  MakeWave("Shell/Kick.wav", {1});
+  MakeWave("Shell/Kit/Snare.wav", {1});
+  const fs::path before = fs::current_path();
+  fs::current_path(dir / "Shell");
+  loader.LoadChannelSample(0, "Kick.wav", false, false);
+  loader.LoadChannelSample(1, "Kit\\Snare.wav", false, false);
+  fs::remove(dir / "Loops/Kick.wav");
+  song.Channel(2).sampleFileName.clear();
+  loader.LoadChannelSample(2, "Kick.wav", false, false);  // only in the current folder: not taken
+  fs::current_path(before);
+
+  EXPECT_EQ(Side(song.Channel(0).sample, 0), Values{2});
+  EXPECT_EQ(Side(song.Channel(1).sample, 0), Values{3});
+  // Found as written: the names stay as the loop had them, so a resave changes nothing.
+  EXPECT_EQ(song.Channel(0).sampleFileName, "Kick.wav");
+  EXPECT_EQ(song.Channel(1).sampleFileName, "Kit\\Snare.wav");
+  EXPECT_EQ(song.Channel(2).sampleProblem, TSampleProblem::NotFound);
+  EXPECT_EQ(song.Channel(2).sampleFileName, "Kick.wav");
+}
+
 // ---------------------------------------------------------------- LoadChannelSample
 
 TEST_F(SampleLoaderTest, LoadNamesTheChannelAndStoresTheNameRelativeToTheSamplesFolder) {
@@ -166,12 +190,73 @@ TEST_F(SampleLoaderTest, LoadIgnoresOtherExtensionsAndTheCurrentName) {
   loader.LoadChannelSample(0, kick, true, true);
   recorder.log.clear();
   loader.LoadChannelSample(0, "\\Kick.wav", true, true);  // the name it stored
-  loader.LoadChannelSample(0, dir / "Samples/Kick.mp3", true, true);
+  loader.LoadChannelSample(0, dir / "Samples/Kick.mid", true, true);
   loader.LoadChannelSample(0, dir / "Samples/Kick", true, true);
   EXPECT_TRUE(recorder.log.empty());
   EXPECT_EQ(song.Channel(0).sampleFileName, "\\Kick.wav");
   loader.LoadChannelSample(1, dir / "Samples/UPPER.WAV", false, false);  // any case of ".wav" is a WAV
   EXPECT_EQ(song.Channel(1).sampleFileName, dir / "Samples/UPPER.WAV");
+  // A loop naming another kind of file keeps the name and says why nothing plays.
+  loader.LoadChannelSample(2, "Kick.mid", false, false);
+  EXPECT_EQ(song.Channel(2).sampleFileName, "Kick.mid");
+  EXPECT_EQ(song.Channel(2).sampleProblem, TSampleProblem::Unsupported);
+}
+
+TEST_F(SampleLoaderTest, OtherSoundFormatsLoadLikeWaveFiles) {
+  const Values left = {100, -200, 300, -400, 500};
+  const std::string wav = MakeWave("Samples/Twin.wav", left);
+  Values frames;
+  for (int16_t v : left) frames.insert(frames.end(), {v, static_cast<int16_t>(-v)});
+  ASSERT_TRUE(WriteWave(dir / "Samples/Kick.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, frames));
+  ASSERT_TRUE(WriteWave(dir / "Samples/Kick.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2, frames));
+  loader.LoadChannelSample(0, wav, true, true);
+  loader.LoadChannelSample(1, dir / "Samples/Kick.flac", true, true);
+  loader.LoadChannelSample(2, dir / "Samples/Kick.aiff", true, true);
+  for (int c = 1; c <= 2; ++c) {
+    EXPECT_EQ(song.Channel(c).sample.data, song.Channel(0).sample.data) << c;
+    EXPECT_EQ(song.Channel(c).sampleProblem, TSampleProblem::None);
+  }
+  EXPECT_EQ(song.Channel(1).sampleFileName, "\\Kick.flac");
+  EXPECT_EQ(song.Channel(1).name, "Kick");
+}
+
+TEST_F(SampleLoaderTest, ChannelsNamingOneFileShareItsDecodedData) {
+  const std::string loop = MakeWave("Samples/Loop.wav", {1000, 2000});
+  song.Channel(1).preamp = 16;
+  loader.LoadChannelSample(0, loop, false, false);
+  loader.LoadChannelSample(1, "\\Loop.wav", false, false);
+  ASSERT_TRUE(song.Channel(0).rawSample);
+  EXPECT_EQ(song.Channel(0).rawSample, song.Channel(1).rawSample);
+  EXPECT_EQ(loader.Cache().HeldCount(), 1u);
+  // Each channel keeps its own processed sample.
+  EXPECT_EQ(Side(song.Channel(0).sample, 0), (Values{1000, 2000}));
+  EXPECT_EQ(Side(song.Channel(1).sample, 0), (Values{2000, 4000}));
+
+  // A file written again is read again.
+  MakeWave("Samples/Loop.wav", {7, 7, 7});
+  song.Channel(2).sampleFileName.clear();
+  loader.LoadChannelSample(2, loop, false, false);
+  EXPECT_NE(song.Channel(2).rawSample, song.Channel(0).rawSample);
+  EXPECT_EQ(song.Channel(2).sample.frames, 3);
+
+  for (int c = 0; c < 3; ++c) loader.LoadChannelSample(c, "", false, false);
+  EXPECT_EQ(loader.Cache().HeldCount(), 0u) << "no channel uses them any more";
+}
+
+TEST_F(SampleLoaderTest, SampleLongerThanTheLimitIsRefusedWithAHint) {
+  // Ten minutes and a second of 8-bit mono at 4 kHz; the zeros are a hole in the file.
+  const uint32_t bytes = 4000 * 601;
+  auto image = TRiffImage().Chunk("fmt ", FormatBody(1, 1, 4000, 1, 8)).Raw({'d', 'a', 't', 'a'}).Bytes();
+  for (int i = 0; i < 4; ++i) image.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
+  const uint32_t riff = static_cast<uint32_t>(image.size()) - 8 + bytes;
+  for (int i = 0; i < 4; ++i) image[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(riff >> (8 * i));
+  WriteBytes(dir / "Samples/Long.wav", image);
+  fs::resize_file(dir / "Samples/Long.wav", image.size() + bytes);
+
+  loader.LoadChannelSample(0, "\\Long.wav", false, false);
+  EXPECT_TRUE(song.Channel(0).sample.Empty());
+  EXPECT_EQ(song.Channel(0).sampleProblem, TSampleProblem::TooLong);
+  EXPECT_EQ(hints.back(), "Long.wav not loaded: longer than 10 minutes");
 }
 
 TEST_F(SampleLoaderTest, MissingFileKeepsItsNameAndIsTriedAgain) {
@@ -179,12 +264,14 @@ TEST_F(SampleLoaderTest, MissingFileKeepsItsNameAndIsTriedAgain) {
   const TChannel& ch = song.Channel(3);
   EXPECT_TRUE(ch.sample.Empty());
   EXPECT_EQ(ch.sampleFileName, "\\Kits\\Gone.wav") << "the reference must survive the next save";
-  EXPECT_EQ(hints.back(), "Locating: gone.wav");
+  EXPECT_EQ(ch.sampleProblem, TSampleProblem::NotFound);
+  EXPECT_EQ(hints, (std::vector<std::string>{"Locating: gone.wav", "Gone.wav not loaded: not found"}));
   EXPECT_EQ(collectEnabled, true);
 
   MakeWave("Samples/Kits/Gone.wav", {7});
   loader.LoadChannelSample(3, "\\Kits\\Gone.wav", false, false);
   EXPECT_EQ(ch.sample.frames, 1);
+  EXPECT_EQ(ch.sampleProblem, TSampleProblem::None);
 }
 
 TEST_F(SampleLoaderTest, UnreadableFileKeepsItsNameAndSaysSo) {
@@ -193,7 +280,8 @@ TEST_F(SampleLoaderTest, UnreadableFileKeepsItsNameAndSaysSo) {
   loader.LoadChannelSample(0, dir / "Samples/Broken.wav", false, false);
   EXPECT_TRUE(song.Channel(0).sample.Empty());
   EXPECT_EQ(song.Channel(0).sampleFileName, "\\Broken.wav");
-  EXPECT_EQ(hints.back(), "Could not read Broken.wav");
+  EXPECT_EQ(song.Channel(0).sampleProblem, TSampleProblem::Unsupported);
+  EXPECT_EQ(hints.back(), "Broken.wav not loaded: not a WAV file or a sound format we read");
 }
 
 TEST_F(SampleLoaderTest, NamingFollowsTheCallerAndTheSetting) {
@@ -244,7 +332,8 @@ TEST_F(SampleLoaderTest, ReprocessStartsFromTheRawSampleEachTime) {
   loader.ReprocessChannelSample(0);
   loader.ReprocessChannelSample(0);
   EXPECT_EQ(Side(ch.sample, 0), (Values{2000, 2000}));
-  EXPECT_EQ(loader.PreviewName(), dir / "Samples/Raw.wav");
+  ASSERT_TRUE(ch.rawSample);
+  EXPECT_EQ(Side(*ch.rawSample, 0), (Values{1000, 1000})) << "the shared decoded file stays as read";
   // Same length: voices may go on playing the new data.
   EXPECT_EQ(std::count(recorder.log.begin(), recorder.log.end(), "remove 2"), 0);
 
@@ -284,9 +373,11 @@ TEST_F(SampleLoaderTest, OpenDialogPreviewsSmallNewWavFilesOnly) {
   EXPECT_FALSE(loader.PreviewFromOpenDialog(dir / "Samples/Small.txt"));
   EXPECT_TRUE(loader.PreviewFromOpenDialog(small));
   EXPECT_FALSE(loader.PreviewFromOpenDialog(small)) << "the same file is not previewed twice in a row";
+  ASSERT_TRUE(WriteWave(dir / "Samples/Small.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1, SineFrames(4410, 1, 44100, 440, 0.5)));
+  EXPECT_TRUE(loader.PreviewFromOpenDialog(dir / "Samples/Small.ogg")) << "any sound format";
   loader.settings.previewWAV = false;
   EXPECT_FALSE(loader.PreviewFromOpenDialog(MakeWave("Samples/Other.wav", {1})));
-  EXPECT_EQ(recorder.previewStarts.size(), 1u);
+  EXPECT_EQ(recorder.previewStarts.size(), 2u);
 }
 
 // ---------------------------------------------------------------- collecting
@@ -356,8 +447,10 @@ TEST(PlanDrop, PicksReplaceInsertOrAppendFromTheRowButtons) {
 }
 
 TEST_F(SampleLoaderTest, DroppingThreeFilesOnARowReplacesItAndInsertsTwoAfterIt) {
+  // Any sound format drops like a WAV file.
+  ASSERT_TRUE(WriteWave(dir / "Samples/C.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, {3, -3, 3, -3, 3, -3}));
   const std::vector<std::string> files = {MakeWave("Samples/A.wav", {1}), MakeWave("Samples/B.wav", {2, 2}),
-                                          MakeWave("Samples/C.wav", {3, 3, 3})};
+                                          dir / "Samples/C.flac"};
   song.Channel(2).name = "Old two";
   std::vector<std::string> pressed;
   TDropActions actions;

@@ -241,7 +241,7 @@ TEST(DamagedWave, FailedConversionLeavesTheTargetEmpty) {
 }
 
 TEST(DamagedWave, CompressedDataThatWouldExpandPastTheLimitIsRefused) {
-  // Mu-law at 4000 Hz grows eleven times in frames: 7 MB of it would play for more than thirty minutes.
+  // Mu-law at 4000 Hz grows eleven times in frames: 2.4 MB of it would play for more than ten minutes.
   const std::vector<uint8_t> format = FormatBody(7, 1, 4000, 1, 8);
   std::vector<uint8_t> data(static_cast<size_t>(kMaxSampleFrames / 11 + 4096), 0xFF);
   TSampleData sample;
@@ -250,7 +250,7 @@ TEST(DamagedWave, CompressedDataThatWouldExpandPastTheLimitIsRefused) {
   EXPECT_TRUE(sample.Empty());
 }
 
-TEST(ReadWaveFile, ReportsFilesItCannotOpenOrMap) {
+TEST(ReadWaveFile, ReportsFilesItCannotOpenOrRead) {
   TTempDir dir;
   TSampleData sample;
   EXPECT_EQ(ReadWaveFile(dir / "missing.wav", sample), WaveCannotOpen);
@@ -259,9 +259,40 @@ TEST(ReadWaveFile, ReportsFilesItCannotOpenOrMap) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(ReadWaveFile(fifo, sample), WaveCannotOpen) << "a FIFO must neither hang nor be read";
   WriteBytes(dir / "empty.wav", {});
-  EXPECT_EQ(ReadWaveFile(dir / "empty.wav", sample), WaveCannotMap);
+  EXPECT_EQ(ReadWaveFile(dir / "empty.wav", sample), WaveCannotRead);
   WriteBytes(dir / "text.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
   EXPECT_EQ(ReadWaveFile(dir / "text.wav", sample), WaveNotWave);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadWaveFile, FmtChunkClaimingFourGigabytesIsRefusedAtOnce) {
+  // 100 bytes whose fmt chunk says it holds 4 GiB: nothing is allocated for it.
+  auto bytes = TRiffImage().Chunk("fmt ", kPcmFormat, 0xFFFFFFF0).Chunk("data", kFourFrames).Bytes();
+  bytes.resize(100, 0);
+  TTempDir dir;
+  WriteBytes(dir / "huge-fmt.wav", bytes);
+  TSampleData sample;
+  EXPECT_EQ(ReadWaveFile(dir / "huge-fmt.wav", sample), WaveNotWave);
+  EXPECT_TRUE(sample.data.empty());
+}
+
+TEST(ReadWaveFile, FileThatShrinksWhileItIsReadEndsSooner) {
+  TTempDir dir;
+  const std::string path = dir / "shrinking.wav";
+  ASSERT_TRUE(WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, SineFrames(44100, 2, 44100, kHz, kLevel)));
+  const TFileSource file(path);
+  ASSERT_TRUE(file.IsOpen());
+  // Cut the file under the open reader, halfway through its data (a mapping of it would
+  // take the program down with SIGBUS here).
+  std::filesystem::resize_file(path, file.Size() / 2);
+  TSampleData sample;
+  EXPECT_EQ(ReadWaveSource(file, sample), WaveOk);
+  EXPECT_GT(sample.frames, 0);
+  EXPECT_LT(sample.frames, 44100 / 2 + 1);
+  EXPECT_EQ(sample.data.size(), static_cast<size_t>(sample.frames) * 2);
 }
 
 }  // namespace
