@@ -1,0 +1,554 @@
+#pragma once
+// Every record of the loop file, listed once: its id, the kind of payload, the value it
+// carries and the range a value read back is held to. The writer walks the tables in
+// order; the reader looks each record up in them. A table that names an id twice, or a
+// range that its record cannot hold, does not compile.
+#include <array>
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+
+#include "formats/LoopRecords.h"
+#include "formats/RichText.h"
+#include "base/TextUtils.h"
+
+namespace loopfile {
+
+// What the writer reads.
+struct TLoopSource {
+  const TSong& song;
+  const TPlaylist& playlist;
+  const TLoopExtras& extras;
+  const TChannel* channel = nullptr;  // of the block being written
+  int channelIndex = 0;
+};
+
+// What the reader writes to; the current channel and pattern follow records 64 and 65.
+class TLoopTarget {
+ public:
+  TLoopTarget(TSong& song_, TPlaylist& playlist_, TLoopExtras& extras_,
+              const std::function<void(int, const std::string&)>& loadSample_)
+      : song(song_), playlist(playlist_), extras(extras_), loadSample(loadSample_) {}
+
+  TChannel& Channel() {
+    if (!current_) SelectChannel(channelIndex);  // a song is never without channel 0
+    return *current_;
+  }
+  void SelectChannel(int index) {
+    while (index >= song.ChannelCount()) song.AddChannel();
+    channelIndex = index;
+    current_ = &song.Channel(index);
+  }
+
+  TSong& song;
+  TPlaylist& playlist;
+  TLoopExtras& extras;
+  const std::function<void(int, const std::string&)>& loadSample;
+  int channelIndex = 0;
+  int pattern = kFirstPattern;
+
+ private:
+  TChannel* current_ = nullptr;  // channels live on the heap and never move while reading
+};
+
+// ---------------------------------------------------------------- where values live
+
+// A member of the channel, of the loop extras or of the loop info.
+template <class T> const T& FieldOf(const TLoopSource& p, T TChannel::*m) { return p.channel->*m; }
+template <class T> T& FieldOf(TLoopTarget& p, T TChannel::*m) { return p.Channel().*m; }
+template <class T> const T& FieldOf(const TLoopSource& p, T TLoopExtras::*m) { return p.extras.*m; }
+template <class T> T& FieldOf(TLoopTarget& p, T TLoopExtras::*m) { return p.extras.*m; }
+template <class T> const T& FieldOf(const TLoopSource& p, T TLoopInfo::*m) { return p.extras.info.*m; }
+template <class T> T& FieldOf(TLoopTarget& p, T TLoopInfo::*m) { return p.extras.info.*m; }
+
+// A song-wide value behind its getter and setter.
+struct TSongValue {
+  int (TSong::*get)() const;
+  void (TSong::*set)(int);
+  int Get(const TLoopSource& p) const { return (p.song.*get)(); }
+  void Set(TLoopTarget& p, int64_t v) const { (p.song.*set)(static_cast<int>(v)); }
+};
+
+struct TLoopBackRow {
+  int Get(const TLoopSource& p) const { return p.playlist.LoopBackRow(); }
+  void Set(TLoopTarget& p, int64_t v) const { p.playlist.SetLoopBackRow(static_cast<int>(v)); }
+};
+
+// A value of the channel's sample slot (its cut groups).
+struct TSampleValue {
+  int32_t TSampleData::*member;
+  int32_t Get(const TLoopSource& p) const { return p.channel->sample.*member; }
+  void Set(TLoopTarget& p, int64_t v) const { p.Channel().sample.*member = static_cast<int32_t>(v); }
+};
+
+// The channel name goes through the song, which tells the windows.
+struct TChannelName {
+  const std::string& Get(const TLoopSource& p) const { return p.channel->name; }
+  void Set(TLoopTarget& p, const std::string& v) const {
+    p.Channel();
+    p.song.SetChannelName(p.channelIndex, v);
+  }
+};
+
+template <class Field> decltype(auto) Get(const TLoopSource& p, const Field& field) {
+  if constexpr (std::is_member_object_pointer_v<Field>)
+    return FieldOf(p, field);
+  else
+    return field.Get(p);
+}
+
+template <class Field, class Value> void Set(TLoopTarget& p, const Field& field, const Value& value) {
+  if constexpr (std::is_member_object_pointer_v<Field>) {
+    auto& target = FieldOf(p, field);
+    target = static_cast<std::remove_reference_t<decltype(target)>>(value);
+  } else {
+    field.Set(p, value);
+  }
+}
+
+// ---------------------------------------------------------------- ranges
+
+struct TRange {
+  int64_t low = 0, high = 0;
+  bool isSigned = false;               // the payload is a two's complement number of its width
+  uint32_t mask = 0xFFFFFFFF;          // only these bits of the payload count
+  int64_t offset = 0;                  // stored value = value + offset
+  int (*fromOldScale)(int) = nullptr;  // for files older than kFilterScaleVersion
+};
+
+// Whether every value of the range, as stored, fits in a payload of that many bytes.
+constexpr bool Holds(const TRange& r, int bytes) {
+  if (bytes <= 0 || r.low > r.high) return false;
+  const int64_t span = int64_t{1} << (8 * bytes);
+  const int64_t low = r.isSigned ? -span / 2 : 0, high = r.isSigned ? span / 2 - 1 : span - 1;
+  return r.low + r.offset >= low && r.high + r.offset <= high;
+}
+
+constexpr void Require(bool ok, const char* what) {
+  if (!ok) throw std::logic_error(what);  // in a constant expression: a compile error
+}
+
+// A stored payload back to a value in range.
+inline int64_t ValueOf(const TLoopTarget& p, uint32_t payload, int bytes, const TRange& r) {
+  payload &= r.mask;
+  int64_t value = payload;
+  if (r.isSigned && bytes < 4) {
+    const uint32_t sign = 1u << (8 * bytes - 1);
+    value = static_cast<int64_t>(payload ^ sign) - sign;
+  } else if (r.isSigned) {
+    value = static_cast<int32_t>(payload);
+  }
+  if (r.fromOldScale && p.extras.fileVersion < kFilterScaleVersion) value = r.fromOldScale(static_cast<int>(value));
+  return std::clamp(value - r.offset, r.low, r.high);
+}
+
+inline uint32_t Pack(int64_t low, int64_t high) {
+  return (static_cast<uint32_t>(low) & 0xFFFF) | ((static_cast<uint32_t>(high) & 0xFFFF) << 16);
+}
+
+// ---------------------------------------------------------------- kinds of record
+
+struct TRecordKind {
+  TLoopRecord id;
+  constexpr bool Reads(uint8_t record) const { return record == id; }
+};
+
+// A number in the id's width.
+template <class Field>
+struct TNumber : TRecordKind {
+  Field field;
+  TRange range;
+  constexpr TNumber(TLoopRecord id_, Field field_, TRange range_) : TRecordKind{id_}, field(field_), range(range_) {
+    Require(Holds(range, FixedPayloadBytes(id)), "a number record whose range its payload cannot hold");
+  }
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    w.Fixed(id, static_cast<uint32_t>(static_cast<int64_t>(Get(p, field)) + range.offset));
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const { Set(p, field, ValueOf(p, r.value, FixedPayloadBytes(id), range)); }
+};
+
+// Yes or no: only the value 1 is yes.
+template <class Field>
+struct TSwitch : TRecordKind {
+  Field field;
+  constexpr TSwitch(TLoopRecord id_, Field field_) : TRecordKind{id_}, field(field_) {
+    Require(FixedPayloadBytes(id) == 1, "a switch is a byte record");
+  }
+  void Write(TImageWriter& w, const TLoopSource& p) const { w.Fixed(id, Get(p, field) ? 1 : 0); }
+  void Read(TLoopTarget& p, const TRecordView& r) const { Set(p, field, r.value == 1); }
+};
+
+// A byte whose values with bit 7 set mean "none" (-1 in memory).
+template <class Field>
+struct TOptionalByte : TRecordKind {
+  Field field;
+  constexpr TOptionalByte(TLoopRecord id_, Field field_) : TRecordKind{id_}, field(field_) {
+    Require(FixedPayloadBytes(id) == 1, "an optional byte is a byte record");
+  }
+  void Write(TImageWriter& w, const TLoopSource& p) const { w.Fixed(id, static_cast<uint8_t>(Get(p, field))); }
+  void Read(TLoopTarget& p, const TRecordView& r) const { Set(p, field, r.value >= 128 ? kNone : static_cast<int8_t>(r.value)); }
+};
+
+// Two numbers in the low and the high 16 bits of a dword.
+template <class Low, class High>
+struct TPair : TRecordKind {
+  Low low;
+  TRange lowRange;
+  High high;
+  TRange highRange;
+  constexpr TPair(TLoopRecord id_, Low low_, TRange lowRange_, High high_, TRange highRange_)
+      : TRecordKind{id_}, low(low_), lowRange(lowRange_), high(high_), highRange(highRange_) {
+    Require(FixedPayloadBytes(id) == 4 && Holds(lowRange, 2) && Holds(highRange, 2),
+            "a pair is a dword record of two 16-bit halves");
+  }
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    w.Fixed(id, Pack(Get(p, low) + lowRange.offset, Get(p, high) + highRange.offset));
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    Set(p, low, ValueOf(p, r.value & 0xFFFF, 2, lowRange));
+    Set(p, high, ValueOf(p, r.value >> 16, 2, highRange));
+  }
+};
+
+// Bits of a word, each a yes/no of the channel.
+struct TBit {
+  uint16_t mask;
+  bool TChannel::*field;
+};
+template <size_t N>
+struct TBits : TRecordKind {
+  std::array<TBit, N> bits;
+  constexpr TBits(TLoopRecord id_, std::array<TBit, N> bits_) : TRecordKind{id_}, bits(bits_) {
+    Require(FixedPayloadBytes(id) == 2, "bits are a word record");
+  }
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    uint32_t word = 0;
+    for (const TBit& bit : bits) word |= Get(p, bit.field) ? bit.mask : 0u;
+    w.Fixed(id, word);
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    for (const TBit& bit : bits) Set(p, bit.field, (r.value & bit.mask) != 0);
+  }
+};
+
+// Channel numbers as int32 one after another in a data record; a short record changes only
+// the values it holds.
+struct TInt32Item {
+  int32_t TChannel::*field;
+  TRange range;
+};
+template <size_t N>
+struct TInt32List : TRecordKind {
+  std::array<TInt32Item, N> items;
+  constexpr TInt32List(TLoopRecord id_, std::array<TInt32Item, N> items_) : TRecordKind{id_}, items(items_) {
+    Require(FixedPayloadBytes(id) == 0, "a list is a variable record");
+    for (TInt32Item& item : items) {
+      item.range.isSigned = true;
+      Require(Holds(item.range, 4), "a list item whose range an int32 cannot hold");
+    }
+  }
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    uint8_t bytes[4 * N];
+    for (size_t i = 0; i < N; ++i) {
+      const auto v = static_cast<uint32_t>(Get(p, items[i].field) + items[i].range.offset);
+      for (size_t b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
+    }
+    w.Data(id, bytes, sizeof bytes);
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    for (size_t i = 0; i < N && (i + 1) * 4 <= r.length; ++i)
+      Set(p, items[i].field, ValueOf(p, static_cast<uint32_t>(ReadInt32(r.data + i * 4)), 4, items[i].range));
+  }
+};
+
+// Text, written with its NUL.
+enum class TWritten { Always, WhenNotEmpty };
+template <class Field>
+struct TText : TRecordKind {
+  Field field;
+  TWritten written;
+  constexpr TText(TLoopRecord id_, Field field_, TWritten written_) : TRecordKind{id_}, field(field_), written(written_) {
+    Require(FixedPayloadBytes(id) == 0, "text is a variable record");
+  }
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    const std::string& text = Get(p, field);
+    if (written == TWritten::Always || !text.empty()) w.Text(id, text);
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const { Set(p, field, r.Text()); }
+};
+
+// ---------------------------------------------------------------- records of their own
+
+struct TVersionRecord : TRecordKind {
+  constexpr TVersionRecord() : TRecordKind{RecVersion} {}
+  void Write(TImageWriter& w, const TLoopSource&) const { w.Text(id, kLoopVersionText); }
+  void Read(TLoopTarget& p, const TRecordView& r) const { p.extras.fileVersion = VersionNumber(r.Text()); }
+};
+
+// The info text in the rich-text format; plain text is taken as it is.
+struct TRichInfoRecord : TRecordKind {
+  constexpr TRichInfoRecord() : TRecordKind{RecRichInfo} {}
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    const std::string rtf = WriteRtf(p.extras.info.text);
+    w.Data(id, rtf.data(), rtf.size());
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    const std::string_view data(reinterpret_cast<const char*>(r.data), r.length);
+    p.extras.info.text = LooksLikeRtf(data) ? ReadRtf(data) : TRichText::FromPlainText(r.Text());
+  }
+};
+
+// Opens a channel block; channels up to its index are created.
+struct TChannelIndexRecord : TRecordKind {
+  constexpr TChannelIndexRecord() : TRecordKind{RecChannel} {}
+  void Write(TImageWriter& w, const TLoopSource& p) const { w.Fixed(id, static_cast<uint32_t>(p.channelIndex)); }
+  // Indices above kMaxLoopChannelIndex were refused before anything was applied.
+  void Read(TLoopTarget& p, const TRecordView& r) const { p.SelectChannel(static_cast<int>(r.value)); }
+};
+
+// One byte per MIDI controller, 255 = not set; written only when one is set.
+struct TControllersRecord : TRecordKind {
+  constexpr TControllersRecord() : TRecordKind{RecControllers} {}
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    const auto& controllers = p.channel->controllers;
+    if (std::any_of(controllers.begin(), controllers.end(), [](int8_t v) { return v >= 0; }))
+      w.Data(id, controllers.data(), controllers.size());
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    auto& controllers = p.Channel().controllers;
+    for (size_t i = 0; i < std::min<size_t>(r.length, controllers.size()); ++i)
+      controllers[i] = r.data[i] >= 128 ? kNone : static_cast<int8_t>(r.data[i]);
+  }
+};
+
+// Written only for a zipped channel; any value zips it.
+struct TZippedRecord : TRecordKind {
+  constexpr TZippedRecord() : TRecordKind{RecZipped} {}
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    if (p.channel->zipped) w.Fixed(id, 1);
+  }
+  void Read(TLoopTarget& p, const TRecordView&) const {
+    p.Channel();
+    p.song.SetZipped(p.channelIndex, true);
+  }
+};
+
+// One record per member of the random group after the channel itself.
+struct TRandomGroupRecord : TRecordKind {
+  constexpr TRandomGroupRecord() : TRecordKind{RecRandomMember} {}
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    const auto& group = p.channel->randomGroup;
+    for (size_t i = 1; i < group.size(); ++i) w.Fixed(id, static_cast<uint32_t>(group[i]));
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const { p.Channel().randomGroup.push_back(static_cast<int32_t>(r.value)); }
+};
+
+// The sample's file name; the loader finds the file.
+struct TSampleRecord : TRecordKind {
+  constexpr TSampleRecord() : TRecordKind{RecSample} {}
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    // A sample that was not found keeps its name, so saving never drops the reference.
+    if (!p.channel->sampleFileName.empty()) w.Text(id, p.channel->sampleFileName);
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    TChannel& ch = p.Channel();
+    const std::string name = r.Text();
+    if (p.loadSample) p.loadSample(p.channelIndex, name);
+    if (ch.sampleFileName.empty() || !p.loadSample) ch.sampleFileName = name;
+  }
+};
+
+// Lane records in the order the writer emits them, with the lane each one carries.
+struct TLaneRecord {
+  TLoopRecord id;
+  TLane lane;
+};
+inline constexpr TLaneRecord kLaneRecords[] = {
+    {RecLaneVolume, LaneVolume}, {RecLanePan, LanePan},           {RecLanePitch, LanePitch},
+    {RecLaneMix, LaneMix},       {RecLaneResonance, LaneResonance}, {RecLaneCutoff, LaneCutoff},
+    {RecLaneNote, LaneNote}};
+
+// A lane byte as the step editors leave it; inline, because the writer reads millions.
+inline uint8_t LaneByte(const TPatternRecord& record, TLane lane, int step) {
+  auto& byte = const_cast<uint8_t&>(record.lanes[lane][step]);
+  return std::atomic_ref<uint8_t>(byte).load(std::memory_order_relaxed);
+}
+
+// The step data: for every pattern with steps, its number (65), its step mask (68), then
+// the lane bytes that differ from their defaults. The reader takes lane records apart,
+// as they are by far the most common.
+struct TStepDataRecord : TRecordKind {
+  constexpr TStepDataRecord() : TRecordKind{RecPattern} {}
+  constexpr bool Reads(uint8_t record) const { return record == RecPattern || record == RecSteps; }
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    const TChannel& ch = *p.channel;
+    for (int pattern = kFirstPattern; pattern <= kLastPattern; ++pattern) {
+      const uint16_t mask = ch.StepMask(pattern);
+      if (mask == 0) continue;
+      w.Room(6 + kStepsPerPattern * kLaneCount * 3);  // the most one pattern can take
+      uint8_t* out = w.Cursor();
+      const auto put = [&out](uint8_t record, int low, int high) {
+        out[0] = record;
+        out[1] = static_cast<uint8_t>(low);
+        out[2] = static_cast<uint8_t>(high);
+        out += 3;
+      };
+      put(RecPattern, pattern & 0xFF, pattern >> 8);
+      put(RecSteps, mask & 0xFF, mask >> 8);
+      const TPatternRecord& record = ch.Record(pattern);
+      for (int s = 0; s < kStepsPerPattern; ++s)
+        for (const auto& lane : kLaneRecords) {
+          const uint8_t value = LaneByte(record, lane.lane, s);
+          if (value != kLaneTable[lane.lane].defaultValue) put(lane.id, s, value);
+        }
+      w.Advance(out);
+    }
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    if (r.id == RecPattern) {
+      // Pattern 0 is the silent pattern and never holds steps: its data is dropped.
+      p.pattern = std::min<int>(static_cast<int>(r.value), kLastPattern);
+    } else if (p.pattern >= kFirstPattern) {
+      p.Channel().SetStepMask(p.pattern, static_cast<uint16_t>(r.value));
+    }
+  }
+};
+
+// One record per playlist entry, row by row: the row in the low half, the pattern in the high.
+struct TPlaylistRecord : TRecordKind {
+  constexpr TPlaylistRecord() : TRecordKind{RecPlaylistEntry} {}
+  void Write(TImageWriter& w, const TLoopSource& p) const {
+    for (int bar = 0; bar < kPlaylistBars; ++bar)
+      for (int pattern : p.playlist.Bar(bar)) w.Fixed(id, Pack(bar, pattern));
+  }
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    const int row = std::min<int>(static_cast<int>(r.value & 0xFFFF), kPlaylistBars - 1);
+    const int pattern = static_cast<int>(r.value >> 16);
+    if (pattern >= kFirstPattern && pattern <= kLastPattern) p.playlist.SetPlaylistCell(pattern, row + 1, true);
+  }
+};
+
+// Records of older files, read and never written.
+struct TPlainInfoRecord : TRecordKind {
+  constexpr TPlainInfoRecord() : TRecordKind{RecPlainInfo} {}
+  void Write(TImageWriter&, const TLoopSource&) const {}
+  void Read(TLoopTarget& p, const TRecordView& r) const { p.extras.info.text = TRichText::FromPlainText(r.Text()); }
+};
+
+// The echo count in the low half (0 = leave the delay alone), the time x 8 in the high half.
+struct TOldDelayRecord : TRecordKind {
+  constexpr TOldDelayRecord() : TRecordKind{RecOldDelay} {}
+  void Write(TImageWriter&, const TLoopSource&) const {}
+  void Read(TLoopTarget& p, const TRecordView& r) const {
+    TChannel& ch = p.Channel();
+    const int64_t d = r.value & 0xFFFF;
+    if (d == 0) return;
+    ch.delayFeedback = static_cast<int>(std::clamp<int64_t>((128 / (d + 1)) * d, 0, 256));
+    ch.echoes = static_cast<int>(std::clamp<int64_t>(d, 1, 9));
+    ch.delayTime = static_cast<int>(std::clamp<int64_t>((r.value >> 16) / 8, 0, 256));
+  }
+};
+
+// ---------------------------------------------------------------- the tables
+
+// Song-wide records, before the first channel.
+inline constexpr std::tuple kSongHead{
+    TVersionRecord{},
+    TNumber{RecTempo, TSongValue{&TSong::Tempo, &TSong::StoreTempo}, TRange{kMinTempo, kMaxTempo}},
+    TNumber{RecEditedPattern, TSongValue{&TSong::EditedPattern, &TSong::StoreEditedPattern},
+            TRange{kFirstPattern, kLastPattern}},
+    TSwitch{RecLoopPatterns, &TLoopExtras::loopPatterns},
+    TSwitch{RecShowInfo, &TLoopInfo::showOnOpen},
+    TText{RecTitle, &TLoopInfo::title, TWritten::Always},
+    TRichInfoRecord{},
+    TText{RecLink, &TLoopInfo::link, TWritten::WhenNotEmpty},
+    TNumber{RecShuffle, TSongValue{&TSong::Shuffle, &TSong::SetShuffle}, TRange{0, kMaxShuffle}},
+    TNumber{RecMainVolume, TSongValue{&TSong::MainVolume, &TSong::SetMainVolume}, TRange{0, kMaxMainVolume}},
+    TNumber{RecMainPitch, TSongValue{&TSong::MainPitch, &TSong::SetMainPitch},
+            TRange{.low = -kMaxMainPitch, .high = kMaxMainPitch, .isSigned = true}},
+    TPair{RecMainFilter, TSongValue{&TSong::MainResonancePosition, &TSong::SetMainResonancePosition},
+          TRange{0, kMainResonanceMax}, TSongValue{&TSong::MainCutoffPosition, &TSong::SetMainCutoffPosition},
+          TRange{0, kMainCutoffMax}},
+};
+
+// One block per channel, in index order.
+inline constexpr std::tuple kChannelBlock{
+    TChannelIndexRecord{},
+    TNumber{RecVolume, &TChannel::volume, TRange{0, 127}},
+    TNumber{RecPan, &TChannel::pan, TRange{0, 127}},
+    TOptionalByte{RecDrumNote, &TChannel::drumNote},
+    TOptionalByte{RecProgram, &TChannel::midiProgram},
+    TOptionalByte{RecBank, &TChannel::midiBank},
+    TNumber{RecMidiChannel, &TChannel::midiChannel, TRange{.low = 0, .high = 15, .mask = 15}},
+    TControllersRecord{},
+    TText{RecName, TChannelName{}, TWritten::Always},
+    TNumber{RecColour, &TChannel::colour, TRange{0, 0xFFFFFFFF}},
+    TSwitch{RecOn, &TChannel::on},
+    TZippedRecord{},
+    TInt32List{RecDelay, std::array{TInt32Item{&TChannel::delayFeedback, {0, 256}},
+                                    TInt32Item{&TChannel::delayPan, {.low = 0, .high = 256, .offset = -64}},
+                                    TInt32Item{&TChannel::delayPitch, {0, 240}},
+                                    TInt32Item{&TChannel::echoes, {1, 9}},
+                                    TInt32Item{&TChannel::delayTime, {0, 256}}}},
+    TPair{RecDelayFilter, &TChannel::delayResonance, TRange{0, 256}, &TChannel::delayCutoff, TRange{0, 256}},
+    TSwitch{RecDelayShuffled, &TChannel::delayFollowsShuffle},
+    TNumber{RecFeedback, &TChannel::feedback, TRange{0, 256}},
+    TNumber{RecTimeWarp, &TChannel::timeWarp, TRange{0, 512}},
+    TNumber{RecCutoff, &TChannel::cutoff, TRange{.low = 0, .high = 1020, .fromOldScale = ConvertOldCutoff}},
+    TNumber{RecResonance, &TChannel::resonance, TRange{.low = 0, .high = 1020, .fromOldScale = ConvertOldResonance}},
+    TNumber{RecPreamp, &TChannel::preamp, TRange{0, 256}},
+    TNumber{RecDecay, &TChannel::decay, TRange{0, 1024}},
+    TNumber{RecAttack, &TChannel::attack, TRange{0, 1024}},
+    TNumber{RecStereoDelay, &TChannel::stereoDelay, TRange{0, 4096}},
+    TPair{RecTremolo, &TChannel::tremoloDepth, TRange{0, 256}, &TChannel::tremoloRate, TRange{0, 256}},
+    TNumber{RecMiddleNote, &TChannel::middleNote, TRange{.low = 0, .high = 127, .isSigned = true}},
+    TPair{RecCutGroups, TSampleValue{&TSampleData::cutGroup}, TRange{0, 99}, TSampleValue{&TSampleData::cutByGroup},
+          TRange{0, 99}},
+    TBits{RecFlags, std::array{TBit{kFlagFadeLeftToRight, &TChannel::fadeLeftToRight},
+                               TBit{kFlagReverse, &TChannel::reverseSample},
+                               TBit{kFlagReverseStereo, &TChannel::reverseStereo}}},
+    TNumber{RecStretch, &TChannel::stretch, TRange{0, 128}},
+    TSwitch{RecPitchable, &TChannel::pitchable},
+    TNumber{RecMixTarget, &TChannel::mixTarget, TRange{0, 0xFFFF}},  // mended once every channel exists
+    TRandomGroupRecord{},
+    TSampleRecord{},
+    TStepDataRecord{},
+};
+
+// After the last channel.
+inline constexpr std::tuple kSongTail{
+    TPlaylistRecord{},
+    TNumber{RecLoopBackRow, TLoopBackRow{}, TRange{0, kPlaylistBars - 1}},
+    TNumber{RecWindowHeight, &TLoopExtras::windowHeight, TRange{0, 0xFFFFFFFF}},
+};
+
+inline constexpr std::tuple kOlderRecords{TPlainInfoRecord{}, TOldDelayRecord{}};
+
+template <class Table> void WriteRecords(TImageWriter& w, const TLoopSource& p, const Table& table) {
+  std::apply([&](const auto&... kind) { (kind.Write(w, p), ...); }, table);
+}
+
+// Applies a record if the table holds its id.
+template <class Table> bool ReadRecord(TLoopTarget& p, const TRecordView& r, const Table& table) {
+  return std::apply([&](const auto&... kind) { return ((kind.Reads(r.id) && (kind.Read(p, r), true)) || ...); },
+                    table);
+}
+
+template <class... Tables> constexpr bool EveryIdOnce(const Tables&... tables) {
+  std::array<bool, 256> seen{};
+  bool once = true;
+  const auto mark = [&](uint8_t id) {
+    once = once && !seen[id];
+    seen[id] = true;
+  };
+  (std::apply([&](const auto&... kind) { (mark(kind.id), ...); }, tables), ...);
+  mark(RecSteps);
+  for (const TLaneRecord& lane : kLaneRecords) mark(lane.id);
+  return once;
+}
+static_assert(EveryIdOnce(kSongHead, kChannelBlock, kSongTail, kOlderRecords), "a record id is listed twice");
+
+}  // namespace loopfile
