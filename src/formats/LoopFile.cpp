@@ -35,9 +35,7 @@ class TLoopApplier : public TLoopTarget {
         Channel().SetLane(pattern, static_cast<TLane>(lane), step, static_cast<int>(r.value >> 8));
       return;
     }
-    // Unknown records are passed over.
-    ReadRecord(*this, r, kChannelBlock) || ReadRecord(*this, r, kSongHead) || ReadRecord(*this, r, kSongTail) ||
-        ReadRecord(*this, r, kOlderRecords);
+    if (const TRecordReader read = kRecordReaders[r.id]) read(*this, r);  // unknown records are passed over
   }
 
   // References that name no channel are mended once every channel exists.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "formats/LoopRecordKinds.h"
 #include "formats/RichText.h"
@@ -265,24 +266,40 @@ template <class Table> void WriteRecords(TImageWriter& w, const TLoopSource& p, 
   std::apply([&](const auto&... kind) { (kind.Write(w, p), ...); }, table);
 }
 
-// Applies a record if the table holds its id.
-template <class Table> bool ReadRecord(TLoopTarget& p, const TRecordView& r, const Table& table) {
-  return std::apply([&](const auto&... kind) { return ((kind.Reads(r.id) && (kind.Read(p, r), true)) || ...); },
-                    table);
+// The reader finds a record's kind by its id in one step: a function per id, made at
+// compile time from the tables. Lane records are left out; the reader takes them apart
+// itself, as they are by far the most common.
+using TRecordReader = void (*)(TLoopTarget&, const TRecordView&);
+using TRecordReaders = std::array<TRecordReader, 256>;
+
+template <const auto& Table, size_t I> void ReadWith(TLoopTarget& p, const TRecordView& r) {
+  std::get<I>(Table).Read(p, r);
 }
 
-template <class... Tables> constexpr bool EveryIdOnce(const Tables&... tables) {
-  std::array<bool, 256> seen{};
-  bool once = true;
-  const auto mark = [&](uint8_t id) {
-    once = once && !seen[id];
-    seen[id] = true;
+template <const auto& Table, size_t... I> constexpr void AddReaders(TRecordReaders& readers, std::index_sequence<I...>) {
+  const auto add = [&readers](const auto& kind, TRecordReader read) {
+    for (int id = 0; id < 256; ++id)
+      if (kind.Reads(static_cast<uint8_t>(id))) {
+        Require(readers[static_cast<size_t>(id)] == nullptr, "a record id is listed twice");
+        readers[static_cast<size_t>(id)] = read;
+      }
   };
-  (std::apply([&](const auto&... kind) { (mark(kind.id), ...); }, tables), ...);
-  mark(RecSteps);
-  for (const TLaneRecord& lane : kLaneRecords) mark(lane.id);
-  return once;
+  (add(std::get<I>(Table), &ReadWith<Table, I>), ...);
 }
-static_assert(EveryIdOnce(kSongHead, kChannelBlock, kSongTail, kOlderRecords), "a record id is listed twice");
+
+template <const auto& Table> constexpr void AddReaders(TRecordReaders& readers) {
+  AddReaders<Table>(readers, std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(Table)>>>{});
+}
+
+constexpr TRecordReaders MakeRecordReaders() {
+  TRecordReaders readers{};
+  AddReaders<kSongHead>(readers);
+  AddReaders<kChannelBlock>(readers);
+  AddReaders<kSongTail>(readers);
+  AddReaders<kOlderRecords>(readers);
+  for (const TLaneRecord& lane : kLaneRecords) Require(readers[lane.id] == nullptr, "a record id is listed twice");
+  return readers;
+}
+inline constexpr TRecordReaders kRecordReaders = MakeRecordReaders();
 
 }  // namespace loopfile
