@@ -11,12 +11,6 @@
 
 // ------------------------------------------------------------------ arithmetic
 
-int64_t PitchedLength(int64_t length, int cents) {
-  if (cents == 0) return length;
-  const long double ratio = std::pow(2.0L, static_cast<long double>(cents) * (1.0L / 1200.0L));
-  return static_cast<int64_t>(static_cast<long double>(length) / ratio);
-}
-
 void ResampleHold(const uint32_t* source, uint32_t* destination, int64_t h, int count, int64_t o, int64_t l) {
   if (h <= 0 || l <= 0) return;
   const uint64_t product = static_cast<uint64_t>(h) * static_cast<uint64_t>(o);
@@ -237,6 +231,10 @@ void TMixer::StartVoice(const TSampleData& sample, int64_t start, int32_t volume
   ++voiceCount_;
 }
 
+void TMixer::StartVoice(const TSampleData& sample, const TStepVoice& v) {
+  StartVoice(sample, v.start, v.volume, v.cutoff, v.resonance, v.length, v.cutKey, v.cutByKey, v.pan);
+}
+
 void TMixer::CutVoices(int64_t time, int32_t key) {
   if (key == 0) return;
   for (int i = voiceCount_ - 1; i >= 0; --i) {
@@ -346,79 +344,31 @@ void TMixer::MixVoice(TVoice& voice, int64_t blockEnd) {
 void TMixer::ScheduleStep() {
   const int step = clock_.step;
   const int pattern = clock_.currentPattern;
-  const int64_t stepLength = song_.StepLength();
-  const uint32_t swing = static_cast<uint32_t>(song_.Shuffle() * stepLength) >> 8;
-  const int64_t unswung = clock_.nextStepTime;
-  const int64_t base = (step & 1) ? unswung + swing : unswung;
+  const TStepTime time = StepTime(step, clock_.nextStepTime, song_.Shuffle(), song_.StepLength());
   for (int i = 0; i < song_.ChannelCount(); ++i) {
     const TChannel& ch = song_.Channel(i);
     if (!ch.on || !ch.GetStep(pattern, step)) continue;
     const int velocity = ch.Lane(pattern, LaneVolume, step);
     const int mix = ch.Lane(pattern, LaneMix, step);
-    SplitStepVelocity(ch, i, velocity, mix,
-                      [&](int target, int part) { TriggerChannel(target, part, i, base, unswung); });
+    SplitStepVelocity(ch, i, velocity, mix, [&](int target, int part) { TriggerChannel(target, part, i, time); });
   }
 }
 
-void TMixer::TriggerChannel(int channel, int velocity, int lanesChannel, int64_t baseTime, int64_t unswungTime) {
-  const int a = ResolveRandomGroup(song_, channel, random_);
-  TChannel& ch = song_.Channel(a);
-  const TChannel& lanes = song_.Channel(lanesChannel);
-  const int pattern = clock_.currentPattern;
-  const int s = clock_.step;
+void TMixer::TriggerChannel(int channel, int velocity, int lanesChannel, const TStepTime& time) {
+  TChannel& ch = song_.Channel(ResolveRandomGroup(song_, channel, random_));
   const TSampleData& sample = ch.sample;
   if (sample.Empty()) {
-    CutVoices(baseTime, sample.cutGroup * 512);  // a channel without sample still cuts its group
+    CutVoices(time.start, CutKey(sample.cutGroup));  // a channel without sample still cuts its group
     return;
   }
-  const int64_t stepLength = song_.StepLength();
-  int32_t volume = static_cast<int32_t>(static_cast<int64_t>(ch.volume) * velocity * 65536 / 12700);
-  int pan = std::clamp(lanes.Lane(pattern, LanePan, s) + ch.pan - 64, 0, 127);
-  int cents = 0;
-  int64_t fullLength;
-  if (ch.stretch != 0) {
-    fullLength = ch.stretch * stepLength;
-  } else {
-    cents = (ch.pitchable ? song_.MainPitch() : 0) + (lanes.Lane(pattern, LanePitch, s) - 120) * 10 +
-            (lanes.Lane(pattern, LaneNote, s) - ch.middleNote) * 100;
-    fullLength = PitchedLength(sample.playLength, cents);
+  TStepVoice voice =
+      StepVoice(ch, song_.Channel(lanesChannel), clock_.currentPattern, time, velocity, song_.MainPitch());
+  StartVoice(sample, voice);
+  for (int echo = 1; echo <= EchoCount(ch); ++echo) {
+    voice = EchoVoice(ch, voice, echo, time);
+    StartVoice(sample, voice);
   }
-  const int resonanceLane = lanes.Lane(pattern, LaneResonance, s);
-  const int cutoffLane = lanes.Lane(pattern, LaneCutoff, s);
-  float r = resonanceLane != 0 ? static_cast<float>(std::cos((128 - resonanceLane) * std::numbers::pi / 256)) : 0.0f;
-  float c = cutoffLane != 0 ? static_cast<float>(1 - std::cos((128 - cutoffLane) * std::numbers::pi / 256)) : 1.0f;
-  int32_t cutKey = sample.cutGroup * 512;
-  int32_t cutByKey = sample.cutByGroup * 512;
-  StartVoice(sample, baseTime, volume, c, r, fullLength, cutKey, cutByKey, pan);
-
-  if (ch.delayFeedback > 0) {
-    const uint32_t swing = static_cast<uint32_t>(song_.Shuffle() * stepLength) >> 8;
-    for (int k = 1; k <= ch.echoes; ++k) {
-      volume = static_cast<int32_t>(
-          std::min<int64_t>(0x100000, static_cast<int64_t>(volume) * ch.delayFeedback / 128));
-      pan = std::clamp(pan + ch.delayPan - 128, 0, 127);
-      if (ch.delayPitch != 120 && ch.stretch == 0) {
-        cents += (ch.delayPitch - 120) * 10;
-        fullLength = PitchedLength(sample.playLength, cents);
-      }
-      if (const int d = ch.delayResonance; d != 128) {
-        const double changed = d < 128 ? r * d / 128.0 : 1 - (1 - static_cast<double>(r)) * (256 - d) / 128.0;
-        r = static_cast<float>(std::clamp(changed, 0.0, 1.0));
-      }
-      if (const int d = ch.delayCutoff; d != 128) {
-        const double changed = d > 128 ? (256 - d) * static_cast<double>(c) / 128.0 : 1 - (1 - static_cast<double>(c)) * d / 128.0;
-        c = static_cast<float>(std::clamp(changed, 0.0, 1.0));
-      }
-      if (cutKey != 0) ++cutKey;
-      if (cutByKey != 0) ++cutByKey;
-      int64_t echoBase = baseTime;
-      if (ch.delayFollowsShuffle)
-        echoBase = unswungTime + ((((k * ch.delayTime) >> 4) + s) & 1 ? swing : 0);
-      const uint32_t offset = static_cast<uint32_t>(k * stepLength * ch.delayTime) >> 4;
-      StartVoice(sample, echoBase + offset, volume, c, r, fullLength, cutKey, cutByKey, pan);
-    }
-  }
-  ch.dots[static_cast<size_t>(s)].store(288, std::memory_order_relaxed);
+  ch.dots[static_cast<size_t>(time.step)].store(288, std::memory_order_relaxed);
   ch.dots[kStepsPerPattern].store(320, std::memory_order_relaxed);
 }
 
@@ -476,9 +426,7 @@ void TMixer::MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, 
 void TMixer::PreviewChannel(int channel) {
   TSongLock lock(song_.Lock());
   const TChannel& ch = song_.Channel(channel);
-  if (ch.sample.Empty()) return;
-  const int64_t length = ch.stretch != 0 ? ch.stretch * song_.StepLength() : ch.sample.playLength;
-  StartVoice(ch.sample, mixPosition_, ch.volume * 65536 / 127, 1.0f, 0.0f, length, -1, -1, ch.pan);
+  if (!ch.sample.Empty()) StartVoice(ch.sample, PreviewVoice(ch, mixPosition_, song_.StepLength()));
 }
 
 void TMixer::StartPreviewVoice(const TSampleData& sample, int32_t volume, double cutoff, double resonance,

@@ -12,6 +12,7 @@
 #include "model/SampleData.h"
 #include "model/Playlist.h"
 #include "model/SongModel.h"
+#include "model/StepRules.h"
 #include "dsp/VoiceHooks.h"
 
 constexpr int kMixGranule = 576;   // frames; the plugin slice size
@@ -70,7 +71,6 @@ struct TFilterState {
   double leftPosition = 0, rightPosition = 0, leftVelocity = 0, rightVelocity = 0;
 };
 
-int64_t PitchedLength(int64_t length, int cents);
 // Nearest-neighbour resampling of h source frames to an output of l frames, from output
 // frame o on, with an error term.
 void ResampleHold(const uint32_t* source, uint32_t* destination, int64_t h, int count, int64_t o, int64_t l);
@@ -110,6 +110,7 @@ class TMixer : public TSampleVoiceHooks {
   const TVoice& Voice(int i) const { return *voices_[static_cast<size_t>(i)]; }
   void StartVoice(const TSampleData& sample, int64_t start, int32_t volume, float cutoff, float resonance,
                   int64_t fullLength, int32_t cutKey, int32_t cutByKey, int pan);
+  void StartVoice(const TSampleData& sample, const TStepVoice& voice);
   void CutVoices(int64_t time, int32_t key);
   void ClearVoices();
   void RemoveSampleVoices(const TSampleData& sample) override;
@@ -121,8 +122,9 @@ class TMixer : public TSampleVoiceHooks {
 
   // One block: advance the ahead clock, start the voices of its steps, sum every voice.
   void RenderAhead();
+  // The voices of the clock's step in its current pattern; the step rules make them.
   void ScheduleStep();
-  void TriggerChannel(int channel, int velocity, int lanesChannel, int64_t baseTime, int64_t unswungTime);
+  void TriggerChannel(int channel, int velocity, int lanesChannel, const TStepTime& time);
   // Converts a run of the accumulator to 16-bit frames and clears it.
   void MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, int byteCount);
   TMixFrame* Accumulator() { return accumulator_.data(); }
@@ -168,6 +170,4 @@ class TMixer : public TSampleVoiceHooks {
   std::atomic<bool> surround_{false};
   TSampleData scopeBlock_;
   std::atomic<bool> scopeReady_{false};
-  // The step being scheduled, for ScheduleStep and TriggerChannel.
-  int64_t baseTime_ = 0;
 };

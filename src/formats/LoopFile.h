@@ -22,12 +22,12 @@ enum TLoopRecord : uint8_t {
   RecStretch = 13, RecPitchable = 14, RecZipped = 15, RecDelayShuffled = 16,
   // 16-bit word
   RecChannel = 64, RecPattern = 65, RecTempo = 66, RecEditedPattern = 67, RecSteps = 68,
-  RecFirstEffect = 69, RecFlags = 70, RecCutoff = 71, RecLaneVolume = 72, RecLanePan = 73,
+  RecFeedback = 69, RecFlags = 70, RecCutoff = 71, RecLaneVolume = 72, RecLanePan = 73,
   RecPreamp = 74, RecDecay = 75, RecAttack = 76, RecLaneNote = 77, RecLanePitch = 78,
   RecLaneMix = 79, RecMainPitch = 80, RecRandomMember = 81, RecMixTarget = 82, RecResonance = 83,
-  RecLoopBackRow = 84, RecStereoDelay = 85, RecPhaser = 86, RecLaneResonance = 87, RecLaneCutoff = 88,
+  RecLoopBackRow = 84, RecStereoDelay = 85, RecTimeWarp = 86, RecLaneResonance = 87, RecLaneCutoff = 88,
   // 32-bit
-  RecColour = 128, RecPlaylistEntry = 129, RecOldDelay = 130, RecSecondEffect = 131,
+  RecColour = 128, RecPlaylistEntry = 129, RecOldDelay = 130, RecTremolo = 131,
   RecCutGroups = 132, RecWindowHeight = 133, RecMiddleNote = 135, RecMainFilter = 137,
   RecDelayFilter = 138,
   // variable length

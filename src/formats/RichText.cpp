@@ -1,5 +1,7 @@
 #include "formats/RichText.h"
 
+#include "formats/PictureLimits.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -98,7 +100,7 @@ bool PngSize(const std::vector<uint8_t>& png, int& width, int& height) {
     return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
   };
   const uint32_t w = be32(16), h = be32(20);
-  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+  if (!PictureSizeIsSane(w, h)) return false;  // dropped like any picture that is not a PNG
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;

@@ -2,19 +2,25 @@
 
 #include "base/SafeFile.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
 
 #include "base/TextUtils.h"
 
 namespace {
 
-// A style is a handful of small files; anything bigger is not a config file.
-constexpr std::streamsize kMaxConfigBytes = 1 << 20;
-
-std::vector<std::string> Fields(std::string value) {
+// The comma-separated fields of a value; a trailing comma ends the list without an empty
+// field. One pass, so a line of a million commas costs a million steps.
+std::vector<std::string> Fields(std::string_view value) {
   std::vector<std::string> fields;
-  while (!value.empty()) fields.push_back(NextField(value));
+  size_t start = 0;
+  while (start < value.size()) {
+    const size_t comma = value.find(',', start);
+    const size_t end = comma == std::string_view::npos ? value.size() : comma;
+    fields.emplace_back(value.substr(start, end - start));
+    start = end + 1;
+  }
   return fields;
 }
 
@@ -54,29 +60,38 @@ void ApplyStyleConfigLine(TStyleConfig& config, std::string_view rawLine) {
   while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == '\n')) trimmed.remove_suffix(1);
   if (trimmed.empty() || trimmed.front() == '\'') return;
   const std::string line = UpperCase(trimmed);
+  // Every line is "key=value"; the key is matched once against the known ones.
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return;
+  const std::string_view key = std::string_view(line).substr(0, eq);
+  const std::string_view value = std::string_view(line).substr(eq + 1);
 
-  if (auto v = KeyValue(line, "Hint")) config.hint = *v;
-  if (auto v = KeyValue(line, "MenuSep")) {
-    std::vector<int> edges;
-    const auto fields = Fields(*v);
-    for (size_t i = 0; i < fields.size(); ++i) edges.push_back(NumberOrZero(fields, i));
-    config.menuSep = edges;
+  if (SameText(key, "Hint")) config.hint = std::string(value);
+  if (SameText(key, "MenuSep")) {
+    const auto fields = Fields(value);
+    if (fields.size() > static_cast<size_t>(kMaxMenuSeparators)) {
+      ++config.refusedLines;
+    } else {
+      std::vector<int> edges;
+      for (size_t i = 0; i < fields.size(); ++i) edges.push_back(NumberOrZero(fields, i));
+      config.menuSep = edges;
+    }
   }
-  if (auto v = KeyValue(line, "TitleFont")) TakeFont(Fields(*v), config.titleFont);
-  if (auto v = KeyValue(line, "HintFont")) TakeFont(Fields(*v), config.hintFont);
-  if (auto v = KeyValue(line, "ScopeCol")) TakeColour(Fields(*v), 0, config.scopeColour);
-  if (auto v = KeyValue(line, "SampleScopeCol")) {
-    const auto fields = Fields(*v);
+  if (SameText(key, "TitleFont")) TakeFont(Fields(value), config.titleFont);
+  if (SameText(key, "HintFont")) TakeFont(Fields(value), config.hintFont);
+  if (SameText(key, "ScopeCol")) TakeColour(Fields(value), 0, config.scopeColour);
+  if (SameText(key, "SampleScopeCol")) {
+    const auto fields = Fields(value);
     for (size_t i = 0; i < config.sampleScopeColours.size(); ++i) TakeColour(fields, i, config.sampleScopeColours[i]);
   }
-  if (auto v = KeyValue(line, "GraphCol")) {
-    const auto fields = Fields(*v);
+  if (SameText(key, "GraphCol")) {
+    const auto fields = Fields(value);
     for (size_t i = 0; i < config.graphColours.size(); ++i) TakeColour(fields, i, config.graphColours[i]);
   }
-  if (auto v = KeyValue(line, "DefHole")) {
-    const auto fields = Fields(*v);
+  if (SameText(key, "DefHole")) {
+    const auto fields = Fields(value);
     const size_t points = (fields.size() + 1) / 2;
-    if (points > static_cast<size_t>(kMaxHolePoints)) {
+    if (points > static_cast<size_t>(kMaxHolePoints) || config.holes.size() >= static_cast<size_t>(kMaxHoles)) {
       ++config.refusedLines;  // the whole polygon is refused rather than cut short
     } else if (points >= 3) {
       std::vector<TStylePoint> polygon;
@@ -84,14 +99,14 @@ void ApplyStyleConfigLine(TStyleConfig& config, std::string_view rawLine) {
       config.holes.push_back(std::move(polygon));
     }
   }
-  if (auto v = KeyValue(line, "ChanBtns")) {
-    const auto fields = Fields(*v);
+  if (SameText(key, "ChanBtns")) {
+    const auto fields = Fields(value);
     for (size_t i = 0; i < config.chanBtns.size(); ++i)
       config.chanBtns[i] = {NumberOrZero(fields, 2 * i), NumberOrZero(fields, 2 * i + 1)};
   }
   for (TStyleConfig::Control& control : config.controls) {
-    if (auto v = KeyValue(line, control.name)) {
-      const auto fields = Fields(*v);
+    if (SameText(key, control.name)) {
+      const auto fields = Fields(value);
       TakeNumber(fields, 0, control.rect.left);
       TakeNumber(fields, 1, control.rect.top);
       TakeNumber(fields, 2, control.rect.width);
@@ -102,12 +117,24 @@ void ApplyStyleConfigLine(TStyleConfig& config, std::string_view rawLine) {
 }
 
 bool ReadStyleConfigFile(const std::string& path, TStyleConfig& config) {
+  config.problem.clear();
   std::vector<uint8_t> bytes;
   std::string reason;
-  if (!ReadWholeFile(path, bytes, reason, static_cast<size_t>(kMaxConfigBytes))) return false;
-  const std::string text(bytes.begin(), bytes.end());
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) ApplyStyleConfigLine(config, line);
+  if (!ReadWholeFile(path, bytes, reason, kMaxConfigBytes)) {
+    if (reason == std::system_category().message(EFBIG))  // the file is larger than the limit
+      config.problem = "The style's config.txt is larger than " + std::to_string(kMaxConfigBytes / 1024) +
+                       " KB and was not read: a style's options take a few KB.";
+    return false;
+  }
+  std::string_view rest(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    ApplyStyleConfigLine(config, rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
   return true;
+}
+
+bool IsStyleFolderName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }

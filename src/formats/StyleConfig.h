@@ -3,6 +3,7 @@
 // display; the skin code copies the widgets' current values in before reading and applies
 // the result afterwards, so a value the file does not set, or sets badly, stays as it was.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,7 +30,11 @@ struct TStyleFont {
   int height = 0;
 };
 
-constexpr int kMaxHolePoints = 64;
+// Limits on what a config.txt may ask for; a style's options fill a few kilobytes.
+constexpr int kMaxHolePoints = 64;      // points of one window hole
+constexpr int kMaxHoles = 64;           // holes in the window shape
+constexpr int kMaxMenuSeparators = 64;  // entries of MenuSep
+constexpr size_t kMaxConfigBytes = 128 * 1024;
 constexpr int kChanBtnCount = 5;  // volume knob, mute, name, select, step row
 
 struct TStyleConfig {
@@ -51,8 +56,11 @@ struct TStyleConfig {
   };
   std::vector<Control> controls;
 
-  // Lines refused while reading (a hole with more points than a window shape allows).
+  // Lines refused while reading: a hole with more points than a window shape allows, a
+  // hole beyond the most holes, a MenuSep longer than any menu bar.
   int refusedLines = 0;
+  // Why the last file could not be read, in words for the user; empty when it was read.
+  std::string problem;
 
   // Forget what one reading leaves behind (hint, menu separators, holes, moved flags).
   void BeginRead();
@@ -61,5 +69,10 @@ struct TStyleConfig {
 // One line of the file; lines that match nothing are ignored.
 void ApplyStyleConfigLine(TStyleConfig& config, std::string_view line);
 
-// Reads the whole file; false (and nothing changed) when it is missing or unreadable.
+// Reads the whole file; false (and nothing changed) when it is missing, unreadable or
+// larger than kMaxConfigBytes (then `problem` says so).
 bool ReadStyleConfigFile(const std::string& path, TStyleConfig& config);
+
+// Whether a style name (from the command line or the settings) names a folder directly
+// under Styles/: not empty, not "." or "..", and no path separator.
+bool IsStyleFolderName(std::string_view name);

@@ -167,7 +167,7 @@ void TLoopDocument::ResetLoop() {
 
 // ---------------------------------------------------------------- commands
 
-void TLoopDocument::NewMenuClick() {
+void TLoopDocument::NewLoop() {
   if (AskSaveChanges() == TDialogAnswer::Cancel) return;
   caption_.clear();
   if (hooks.captionChanged) hooks.captionChanged(caption_);

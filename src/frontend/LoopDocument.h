@@ -85,7 +85,7 @@ class TLoopDocument {
   void ResetLoop();
 
   // File menu.
-  void NewMenuClick();
+  void NewLoop();
   bool OpenClick();
   bool SaveClick();    // false when nothing was saved
   bool SaveAsClick();

@@ -13,6 +13,14 @@ TEST(Colour, BrightnessClampsEachChannelAndKeepsTheTopByte) {
   EXPECT_EQ(ColourBrightness(0x00101010, 0), 0x00101010u);
 }
 
+TEST(Colour, HLSToColourIsTheStandardConversion) {
+  EXPECT_EQ(HLSToColour(0, 0.5, 1), 0x000000FFu);
+  EXPECT_EQ(HLSToColour(1.0 / 3, 0.5, 1), 0x0000FF00u);
+  EXPECT_EQ(HLSToColour(2.0 / 3, 0.5, 1), 0x00FF0000u);
+  EXPECT_EQ(HLSToColour(0.25, 0.87, 0), 0x00DEDEDEu);  // no saturation: grey
+  EXPECT_EQ(HLSToColour(0, 0.87, 0.6), 0x00CACAF2u);
+}
+
 TEST(Colour, BlendWeighsTheSecondColourByAlpha) {
   EXPECT_EQ(ColourBlend(0, 0x000000FF, 0x00FF0000), 0x000000FFu);
   EXPECT_EQ(ColourBlend(256, 0x000000FF, 0x00FF0000), 0x00FF0000u);

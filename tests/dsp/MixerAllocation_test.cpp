@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/Engine.h"
-#include "support/TestHost.h"
+#include "dsp/Mixer.h"
+#include "model/Playlist.h"
+#include "model/SongModel.h"
 
 namespace {
 std::atomic<bool> counting{false};
@@ -24,12 +25,19 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// The loop button held down: the clock walks the playlist.
+struct TLoopingTransport : TMixerTransport {
+  bool LoopPatterns() const override { return true; }
+  bool WavOnly() const override { return false; }
+  void StepAdvance() override {}
+};
+
 TEST(MixerAllocation, PassesOfABusyLoopAllocateNothing) {
-  TRecordingHost host;
-  TScriptedDialogs dialogs;
-  TEngine engine{host, dialogs};
-  engine.CreateInitialSong();
-  TSong& song = engine.Song();
+  TSong song;
+  TPlaylist playlist{song};
+  TMixer mixer{song, playlist};
+  TLoopingTransport transport;
+  mixer.SetTransport(&transport);
   for (int c = 0; c < 12; ++c) {
     if (c >= song.ChannelCount()) song.AddChannel();
     TChannel& ch = song.Channel(c);
@@ -43,12 +51,11 @@ TEST(MixerAllocation, PassesOfABusyLoopAllocateNothing) {
   }
   song.Channel(5).randomGroup = {5, 6, 7};
   song.SetMainCutoffPosition(500);
-  TMixer& mixer = engine.Mixer();
   mixer.SetVisual(true);
-  engine.Sequencer().ToggleLoop();
-  engine.Playlist().SetPlaylistCell(1, 1, true);
-  engine.Playlist().SetPlaylistCell(1, 2, true);
+  playlist.SetPlaylistCell(1, 1, true);
+  playlist.SetPlaylistCell(1, 2, true);
   mixer.StartSequence(false);
+  mixer.Clock().currentPattern = playlist.PatternsAtPosition(0, mixer.Clock().patterns);
   std::vector<int16_t> block(static_cast<size_t>(mixer.MixBlock()) * 2);
   counting = true;
   for (int pass = 0; pass < 200; ++pass) {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "engine/Engine.h"
-#include "support/TestHost.h"
+#include "model/Playlist.h"
+#include "model/SongModel.h"
 
 namespace {
 
@@ -22,17 +22,16 @@ TSampleData Constant(int64_t frames, int16_t left, int16_t right) {
   return s;
 }
 
+// A song of four channels, its playlist and the mixer; no transport, so pattern 1 plays
+// over and over.
 struct MixerFixture : ::testing::Test {
-  TRecordingHost host;
-  TScriptedDialogs dialogs;
-  TEngine engine{host, dialogs};
-  TSong& song = engine.Song();
-  TMixer& mixer = engine.Mixer();
+  TSong song;
+  TPlaylist playlist{song};
+  TMixer mixer{song, playlist};
   std::vector<int16_t> out;
 
   void SetUp() override {
-    engine.CreateInitialSong();
-    engine.Sequencer().SelectEditedPattern(1);
+    for (int c = 0; c < kMinChannels; ++c) song.AddChannel();
     song.StoreTempo(120);  // 5512 frames per step
     mixer.SetMixBufferLength(576);
   }
@@ -376,30 +375,6 @@ TEST_F(MixerFixture, EndSongPositionStopsTheClockAtTheEndOfAPattern) {
   Render(3 * 16 * 5512);
   EXPECT_EQ(Onsets(), std::vector<int64_t>{0});
   EXPECT_FALSE(mixer.Clock().playing);
-}
-
-TEST_F(MixerFixture, BufferLengthAndAheadGiveTheStreamingPositions) {
-  TSoundOutput& output = engine.Output();
-  output.SetBufferLengthMs(100);
-  output.SetAheadMs(100);
-  EXPECT_EQ(mixer.MixBlock(), 4032);
-  EXPECT_EQ(output.BufferBytes(), 32256u);
-  EXPECT_EQ(output.AheadBytes(), 17640u);
-  EXPECT_EQ(output.NotificationPosition(0), 14616u);
-  EXPECT_EQ(output.NotificationPosition(1), 30744u);
-  output.SetAheadMs(0);
-  EXPECT_EQ(output.NotificationPosition(0), 0u);
-  EXPECT_EQ(output.NotificationPosition(1), 16128u);
-  // Raising the ahead duration past the buffer drags the buffer along, and back.
-  output.SetAheadMs(200);
-  EXPECT_EQ(output.BufferLengthMs(), 200);
-  output.SetBufferLengthMs(50);
-  EXPECT_EQ(output.AheadMs(), 50);
-  EXPECT_EQ(TSoundOutput::BufferLengthLabel(50), "Buffer Length (50ms)");
-  EXPECT_EQ(TSoundOutput::AheadLabel(50), "Ahead Duration (50ms)");
-  EXPECT_EQ(output.FormatLabel(), "(not opened)");
-  EXPECT_EQ(TSoundOutput::CpuUsageText(5, false, 0), "05%");
-  EXPECT_EQ(TSoundOutput::CpuUsageText(123, true, 7), "23% (7 samples)");
 }
 
 }  // namespace

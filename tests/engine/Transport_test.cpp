@@ -220,4 +220,29 @@ TEST_F(TransportFixture, NoneOutputSendsNothingAndFailsNothing) {
   EXPECT_TRUE(dialogs.asked.empty());
 }
 
+TEST_F(TransportFixture, BufferLengthAndAheadGiveTheStreamingPositions) {
+  TSoundOutput& output = engine.Output();
+  const TMixer& mixer = engine.Mixer();
+  output.SetBufferLengthMs(100);
+  output.SetAheadMs(100);
+  EXPECT_EQ(mixer.MixBlock(), 4032);
+  EXPECT_EQ(output.BufferBytes(), 32256u);
+  EXPECT_EQ(output.AheadBytes(), 17640u);
+  EXPECT_EQ(output.NotificationPosition(0), 14616u);
+  EXPECT_EQ(output.NotificationPosition(1), 30744u);
+  output.SetAheadMs(0);
+  EXPECT_EQ(output.NotificationPosition(0), 0u);
+  EXPECT_EQ(output.NotificationPosition(1), 16128u);
+  // Raising the ahead duration past the buffer drags the buffer along, and back.
+  output.SetAheadMs(200);
+  EXPECT_EQ(output.BufferLengthMs(), 200);
+  output.SetBufferLengthMs(50);
+  EXPECT_EQ(output.AheadMs(), 50);
+  EXPECT_EQ(TSoundOutput::BufferLengthLabel(50), "Buffer Length (50ms)");
+  EXPECT_EQ(TSoundOutput::AheadLabel(50), "Ahead Duration (50ms)");
+  EXPECT_EQ(output.FormatLabel(), "(not opened)");
+  EXPECT_EQ(TSoundOutput::CpuUsageText(5, false, 0), "05%");
+  EXPECT_EQ(TSoundOutput::CpuUsageText(123, true, 7), "23% (7 samples)");
+}
+
 }  // namespace

@@ -437,7 +437,7 @@ TEST_F(LoopFixture, OutOfRangeValuesAreClampedToTheirRanges) {
                      .Word(RecMainPitch, 0x8000).Dword(RecMainFilter, 0xFFFFFFFF).Word(RecLoopBackRow, 9999)
                      .Word(RecChannel, 0)
                      .Byte(RecVolume, 255).Byte(RecPan, 200).Byte(RecDrumNote, 200).Byte(RecStretch, 255)
-                     .Word(RecPhaser, 9999).Word(RecStereoDelay, 0xFFFF)
+                     .Word(RecTimeWarp, 9999).Word(RecStereoDelay, 0xFFFF)
                      .Dword(RecCutGroups, 0xFFFFFFFF).Dword(RecMiddleNote, 0x80000000)
                      .Var(RecDelay, std::string("\xff\xff\xff\x7f\x00\x00\x00\x80\xff\xff\xff\xff\x00\x00\x00\x00", 16))
                      .Var(RecControllers, "\x05\x90")),

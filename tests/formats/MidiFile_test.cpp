@@ -8,23 +8,23 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Engine.h"
+#include "model/Playlist.h"
+#include "model/SongModel.h"
 #include "model/StepRules.h"
-#include "support/TestHost.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 struct MidiExportFixture : ::testing::Test {
-  TRecordingHost host;
-  TScriptedDialogs dialogs;
-  TEngine engine{host, dialogs};
-  TSong& song = engine.Song();
+  TSong song;
+  TPlaylist playlist{song};
   std::mt19937 random{1};
 
-  void SetUp() override { engine.CreateInitialSong(); }
-  Bytes Song(int bankMethod = 0) { return BuildMidiExport(song, engine.Playlist(), true, 1, bankMethod, random); }
+  void SetUp() override {
+    for (int c = 0; c < kMinChannels; ++c) song.AddChannel();
+  }
+  Bytes Song(int bankMethod = 0) { return BuildMidiExport(song, playlist, true, 1, bankMethod, random); }
   // The track events after the tempo event.
   static Bytes Events(const Bytes& image) { return Bytes(image.begin() + 22 + 7, image.end()); }
 };
@@ -87,8 +87,8 @@ TEST_F(MidiExportFixture, MixOf127SendsEverythingToTheTarget) {
 TEST_F(MidiExportFixture, SongWalkPlaysPlaylistRowsAndSilentBars) {
   song.Channel(0).drumNote = 36;
   song.SetStep(0, 2, 0, 1);
-  engine.Playlist().SetPlaylistCell(2, 1, true);
-  engine.Playlist().SetPlaylistCell(2, 3, true);  // bar 1 silent
+  playlist.SetPlaylistCell(2, 1, true);
+  playlist.SetPlaylistCell(2, 3, true);  // bar 1 silent
   const Bytes events = Events(Song());
   // Note at 0, note at bar 2 = 960 ticks; end at 1440, 466 ticks after the last note-off.
   const Bytes tail = {0x0E, 0x89, 36, 100, 0x83, 0x52, 0xFF, 0x2F, 0x00};
@@ -107,7 +107,7 @@ TEST_F(MidiExportFixture, PatternExportAndTheIndependentReaderAgree) {
   song.Channel(2).pan = 100;
   song.SetMainPitch(-1200);
   song.StoreTempo(97);
-  const Bytes image = BuildMidiExport(song, engine.Playlist(), false, 4, 0, random);
+  const Bytes image = BuildMidiExport(song, playlist, false, 4, 0, random);
   const auto path = std::filesystem::temp_directory_path() / ("tamborix-export-" + std::to_string(getpid()) + ".mid");
   ASSERT_EQ(WriteMidiFile(path.string(), image), "");
   const std::string command = std::string("/usr/bin/python3 ") + TAMBORIX_SOURCE_DIR + "/tests/tools/midi_dump.py " + path.string();

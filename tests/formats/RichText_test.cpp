@@ -111,6 +111,23 @@ TEST(RichText, KeepsPngPicturesAndSkipsEverythingElseAroundThem) {
   EXPECT_EQ(runs[4].widthTwips, 30);
 }
 
+TEST(RichText, PicturesOfAnAbsurdSizeAreLeftOut) {
+  struct Case { uint32_t width, height; bool kept; } cases[] = {
+      {2, 3, true}, {4096, 1024, true}, {4097, 1, false}, {1, 4097, false}, {2049, 2048, false}, {0x7FFFFFFF, 1, false}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> png = TinyPng();  // the header's size is all that is looked at
+    for (int b = 0; b < 4; ++b) {
+      png[16 + b] = static_cast<uint8_t>(c.width >> (24 - 8 * b));
+      png[20 + b] = static_cast<uint8_t>(c.height >> (24 - 8 * b));
+    }
+    const std::string binary(png.begin(), png.end());
+    const TRichText text =
+        ReadRtf("{\\rtf1 A{\\pict\\pngblip\\bin" + std::to_string(binary.size()) + " " + binary + "}}");
+    ASSERT_EQ(text.paragraphs.size(), 1u);
+    EXPECT_EQ(text.paragraphs[0].runs.size(), c.kept ? 2u : 1u) << c.width << " x " << c.height;
+  }
+}
+
 TEST(RichText, PlainTextBecomesParagraphs) {
   EXPECT_EQ(TRichText::FromPlainText("one\r\ntwo\rthree\nfour").PlainText(), "one\ntwo\nthree\nfour");
   EXPECT_EQ(TRichText::FromPlainText("caf\xe9 \x80").PlainText(), "caf\xc3\xa9 \xe2\x82\xac") << "Windows-1252";

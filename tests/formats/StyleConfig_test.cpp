@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -106,13 +107,53 @@ TEST(StyleConfig, MissingFileLeavesEverythingAndHugeFileIsRefused) {
   EXPECT_EQ(config.hint, "HELLO THERE");
   EXPECT_EQ(config.controls[0].rect, (TStyleRect{1, 2, 27, 42}));
   EXPECT_EQ(config.scopeColour, 0xFF00u);
-  {
-    std::ofstream out(dir / "config.txt", std::ios::binary);
-    out << "ScopeCol=1\n" << std::string(2 << 20, '\'');
+  EXPECT_TRUE(config.problem.empty());
+  // The most a config.txt may hold is read; one byte more and the file is refused whole.
+  for (const size_t size : {kMaxConfigBytes, kMaxConfigBytes + 1}) {
+    {
+      std::ofstream out(dir / "config.txt", std::ios::binary);
+      const std::string first = "ScopeCol=" + std::to_string(size) + "\n";
+      out << first << std::string(size - first.size(), '\'');
+    }
+    const bool fits = size == kMaxConfigBytes;
+    EXPECT_EQ(ReadStyleConfigFile((dir / "config.txt").string(), config), fits) << size;
+    EXPECT_EQ(config.scopeColour, kMaxConfigBytes) << "read from the first file, kept from the second";
+    EXPECT_EQ(config.problem, fits ? "" : "The style's config.txt is larger than 128 KB and was not read: "
+                                          "a style's options take a few KB.");
   }
-  EXPECT_FALSE(ReadStyleConfigFile((dir / "config.txt").string(), config));
-  EXPECT_EQ(config.scopeColour, 0xFF00u);
   std::filesystem::remove_all(dir);
+}
+
+TEST(StyleConfig, HugeLinesAreReadInOnePassAndListsHaveLimits) {
+  TStyleConfig config = ConfigWithStartButton();
+  config.BeginRead();
+  const std::string commas(1 << 20, ',');
+  const auto start = std::chrono::steady_clock::now();
+  for (const char* key : {"MenuSep=", "DefHole=", "StartButton=", "TitleFont=", "Hint="})
+    ApplyStyleConfigLine(config, key + commas);
+  // Splitting a field at a time took 42 s for one such line; a generous bound catches that.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(config.refusedLines, 2) << "the separators and the hole are too long";
+  EXPECT_FALSE(config.menuSep.has_value());
+  EXPECT_TRUE(config.holes.empty());
+  EXPECT_EQ(config.controls[0].rect, (TStyleRect{291, 6, 27, 42})) << "empty fields keep the values";
+  EXPECT_EQ(config.titleFont.name, "Arial");
+  EXPECT_EQ(config.hint->size(), commas.size());
+
+  config.BeginRead();
+  ApplyStyleConfigLine(config, "MenuSep=" + std::string(kMaxMenuSeparators - 1, ','));
+  ASSERT_TRUE(config.menuSep.has_value());
+  EXPECT_EQ(config.menuSep->size(), static_cast<size_t>(kMaxMenuSeparators - 1));
+  for (int i = 0; i <= kMaxHoles; ++i) ApplyStyleConfigLine(config, "DefHole=0,0,5,0,5,5");
+  EXPECT_EQ(config.holes.size(), static_cast<size_t>(kMaxHoles));
+  EXPECT_EQ(config.refusedLines, 1) << "the hole after the most allowed";
+}
+
+TEST(StyleConfig, StyleNamesNameAFolderUnderStyles) {
+  for (const char* name : {"Default", "Glacier", "my style", "v1.2", "..dots"}) EXPECT_TRUE(IsStyleFolderName(name)) << name;
+  for (const char* name : {"", ".", "..", "../etc", "a/b", "a\\b", "/tmp", "C:\\Styles"})
+    EXPECT_FALSE(IsStyleFolderName(name)) << name;
+  EXPECT_FALSE(IsStyleFolderName(std::string_view("a\0b", 3)));
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(DocumentFixture, NewLoadsTheDefaultLoopQuietlyOrResetsTheSong) {
   hints.clear();
   calls.clear();
 
-  doc.NewMenuClick();
+  doc.NewLoop();
   EXPECT_EQ(song.ChannelCount(), 4);
   EXPECT_EQ(song.Tempo(), 99);
   EXPECT_EQ(song.EditedPattern(), 7);
@@ -159,7 +159,7 @@ TEST_F(DocumentFixture, NewLoadsTheDefaultLoopQuietlyOrResetsTheSong) {
   fs::create_directories(dir.path / "Default");
   fs::copy_file(MakeLoop("x.txp"), dir.path / "Default/Default.txp");
   calls.clear();
-  doc.NewMenuClick();
+  doc.NewLoop();
   EXPECT_EQ(song.ChannelCount(), 6) << "the default loop";
   EXPECT_EQ(doc.CurrentFile(), dir / "Loops/untitled.txp");
   EXPECT_EQ(doc.Caption(), "");
@@ -192,7 +192,7 @@ TEST_F(DocumentFixture, AskSaveChangesSavesOnYesAndNeverLetsAnUnsavedLoopGo) {
   }
 
   // Yes on a new loop asks for a name; cancelling that keeps the loop.
-  doc.NewMenuClick();
+  doc.NewLoop();
   song.SetStep(0, 1, 0, 1);
   dialogs.answers = {TDialogAnswer::Yes};
   EXPECT_EQ(doc.AskSaveChanges(), TDialogAnswer::Cancel);
@@ -200,7 +200,7 @@ TEST_F(DocumentFixture, AskSaveChangesSavesOnYesAndNeverLetsAnUnsavedLoopGo) {
   EXPECT_TRUE(song.Modified());
   const int channels = song.ChannelCount();
   dialogs.answers = {TDialogAnswer::Yes};
-  doc.NewMenuClick();
+  doc.NewLoop();
   EXPECT_TRUE(song.GetStep(0, 1, 0)) << "New did not replace the loop";
   EXPECT_EQ(song.ChannelCount(), channels);
 }
@@ -225,7 +225,7 @@ TEST_F(DocumentFixture, OpenAndSaveUseTheirDialogs) {
   EXPECT_FALSE(song.Modified());
 
   // Save on an untitled loop is Save as.
-  doc.NewMenuClick();
+  doc.NewLoop();
   song.SetStep(1, 2, 3, 1);
   dialogs.saveChoices = {dir / "second.txp"};
   ASSERT_TRUE(doc.SaveClick());

@@ -5,18 +5,17 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/Engine.h"
-#include "support/TestHost.h"
+#include "model/SongModel.h"
 
 namespace {
 
 struct PlaylistFixture : ::testing::Test {
-  TRecordingHost host;
-  TScriptedDialogs dialogs;
-  TEngine engine{host, dialogs};
-  TSong& song = engine.Song();
-  TPlaylist& playlist = engine.Playlist();
-  void SetUp() override { engine.CreateInitialSong(); }
+  TSong song;
+  TPlaylist playlist{song};
+  void SetUp() override {
+    for (int c = 0; c < kMinChannels; ++c) song.AddChannel();
+    song.SetModified(false);  // a new loop is not modified
+  }
   void Fill(int bar, std::initializer_list<int> patterns) {
     for (int p : patterns) playlist.SetPlaylistCell(p, bar + 1, true);
   }

@@ -6,17 +6,15 @@
 #include <numbers>
 #include <thread>
 
-#include "engine/Engine.h"
-#include "support/TestHost.h"
 
 namespace {
 
 struct SongFixture : ::testing::Test {
-  TRecordingHost host;
-  TScriptedDialogs dialogs;
-  TEngine engine{host, dialogs};
-  TSong& song = engine.Song();
-  void SetUp() override { engine.CreateInitialSong(); }
+  TSong song;
+  void SetUp() override {
+    for (int c = 0; c < kMinChannels; ++c) song.AddChannel();
+    song.SetModified(false);  // a new loop is not modified
+  }
   void Grow(int count) {
     while (song.ChannelCount() < count) song.AddChannel();
   }

@@ -335,7 +335,7 @@ TEST(PictureButton, TheCaptionsAcceleratorClicksIt) {
   EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST(MoveBevel, DraggingMovesItsControlByThePointersDisplacement) {
+TEST(DragHandle, DraggingMovesItsControlByThePointersDisplacement) {
   QWidget outer;
   auto* panel = new QWidget(&outer);
   panel->setGeometry(50, 60, 100, 40);
@@ -380,7 +380,7 @@ TEST(CaptionButton, PictureFollowsPressedAndDownByStyle) {
 
 // ---------------------------------------------------------------- number picker
 
-struct PickNumFixture : ::testing::Test {
+struct NumberBoxFixture : ::testing::Test {
   QWidget window;
   TNumberBox* pick = new TNumberBox(&window);
   QWidget* other = new QWidget(&window);
@@ -396,7 +396,7 @@ struct PickNumFixture : ::testing::Test {
   }
 };
 
-TEST_F(PickNumFixture, OnlyDigitsAndSignsCanBeTyped) {
+TEST_F(NumberBoxFixture, OnlyDigitsAndSignsCanBeTyped) {
   EXPECT_EQ(pick->text(), "0");
   pick->selectAll();
   QTest::keyClicks(pick, "1a2 b3");
@@ -409,7 +409,7 @@ TEST_F(PickNumFixture, OnlyDigitsAndSignsCanBeTyped) {
   EXPECT_EQ(pick->text(), "124");
 }
 
-TEST_F(PickNumFixture, LeavingClampsATypedValueOutsideTheBounds) {
+TEST_F(NumberBoxFixture, LeavingClampsATypedValueOutsideTheBounds) {
   struct Case {
     const char* typed;
     const char* after;
@@ -430,7 +430,7 @@ TEST_F(PickNumFixture, LeavingClampsATypedValueOutsideTheBounds) {
   EXPECT_EQ(pick->text(), "999");
 }
 
-TEST_F(PickNumFixture, ButtonsAndArrowsStepByIncrementWithinBounds) {
+TEST_F(NumberBoxFixture, ButtonsAndArrowsStepByIncrementWithinBounds) {
   pick->SetIncrement(10);
   pick->SetValue(120);
   QTest::keyClick(pick, Qt::Key_Up);

@@ -7,6 +7,7 @@
 
 #include "UiTestSupport.h"
 #include "base/SettingsStore.h"
+#include "formats/PictureLimits.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/SegmentDisplay.h"
 #include "ui/controls/Slider.h"
@@ -186,6 +187,28 @@ TEST_F(StyleFixture, OverlongHolesAndMissingFilesAreRefusedSafely) {
   empty.Load("Empty", fresh);
   style.Load("Long", targets);
   EXPECT_EQ(style.digits.Count(), 11);
+}
+
+TEST_F(StyleFixture, NamesOutsideStylesAndOversizedBitmapsAreNotLoaded) {
+  QImage red(4, 4, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QDir().mkpath(app.path() + "/Outside");
+  ASSERT_TRUE(red.save(app.path() + "/Outside/back.bmp"));
+  TStyle style(app.path());
+  for (const char* name : {"../Outside", "..", "/tmp"}) {
+    style.Load(name, targets);
+    EXPECT_TRUE(style.Name().isEmpty()) << name;
+    EXPECT_TRUE(style.FindFile("back.bmp").endsWith("Styles/Default/back.bmp")) << name;
+    EXPECT_NE(backWP->Wallpaper().pixel(0, 0), red.pixel(0, 0)) << name;
+  }
+  QImage wide(kMaxPictureSide + 1, 1, QImage::Format_RGB32);
+  wide.fill(Qt::red);
+  QDir().mkpath(Styles() + "/Wide");
+  ASSERT_TRUE(wide.save(Styles() + "/Wide/back.bmp"));
+  style.Load("Wide", targets);
+  EXPECT_EQ(style.Name(), "Wide");
+  EXPECT_NE(style.back.width(), kMaxPictureSide + 1) << "refused: the picture loaded before stays";
+  EXPECT_NE(backWP->Wallpaper().pixel(0, 0), red.pixel(0, 0));
 }
 
 TEST_F(StyleFixture, FileNamesMatchWhateverTheirCase) {

@@ -58,7 +58,7 @@ QImage Arrows() {
 QImage BuiltinBitmap(const QString& name) {
   if (name == QLatin1String("SKnob")) return KnobStrip(false);
   if (name == QLatin1String("SKnobH")) return KnobStrip(true);
-  if (name == QLatin1String("VexaUpDown")) return Arrows();
+  if (name == QLatin1String("UpDownArrows")) return Arrows();
   return {};
 }
 
@@ -72,7 +72,7 @@ const TImageList& BuiltinSliderKnob(bool horizontal) {
 const TImageList& BuiltinUpDownArrows() {
   static TImageList list;
   if (list.Empty()) {
-    const QImage bitmap = BuiltinBitmap("VexaUpDown");
+    const QImage bitmap = BuiltinBitmap("UpDownArrows");
     list.CutCount(bitmap, 2, TImageList::TopLeftColour(bitmap));
   }
   return list;

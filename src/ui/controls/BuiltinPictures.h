@@ -1,7 +1,7 @@
 #pragma once
 // Pictures the controls carry themselves, for use without a style: the slider knobs
 // ("SKnob" vertical, "SKnobH" horizontal: normal, disabled, pressed) and the spinner's
-// arrows ("VexaUpDown": up, down; the top-left colour is transparent).
+// arrows ("UpDownArrows": up, down; the top-left colour is transparent).
 #include <QImage>
 #include <QString>
 

@@ -21,7 +21,7 @@ TNumberBox::TNumberBox(QWidget* parent) : QLineEdit(parent) {
   setText("0");
   // Pasted text obeys the same rule as typed characters.
   setValidator(new QRegularExpressionValidator(QRegularExpression("[+\\-0-9]*"), this));
-  buttons_ = new TPickNumButtons(this);
+  buttons_ = new TNumberBoxButtons(this);
   setTextMargins(0, 0, kButtonWidth + 1, 0);
   connect(this, &QLineEdit::textChanged, this, &TNumberBox::OnChange);
 }
@@ -85,7 +85,7 @@ void TNumberBox::resizeEvent(QResizeEvent* e) {
 
 // ---------------------------------------------------------------- button pair
 
-TPickNumButtons::TPickNumButtons(TNumberBox* owner) : QWidget(owner), owner_(owner), repeat_(new QTimer(this)) {
+TNumberBoxButtons::TNumberBoxButtons(TNumberBox* owner) : QWidget(owner), owner_(owner), repeat_(new QTimer(this)) {
   setCursor(Qt::ArrowCursor);
   resize(TNumberBox::kButtonWidth, TNumberBox::kButtonHeight);
   repeat_->setTimerType(Qt::PreciseTimer);
@@ -95,17 +95,17 @@ TPickNumButtons::TPickNumButtons(TNumberBox* owner) : QWidget(owner), owner_(own
   });
 }
 
-int TPickNumButtons::HalfAt(const QPoint& p) const {
+int TNumberBoxButtons::HalfAt(const QPoint& p) const {
   if (!rect().contains(p)) return -1;
   return p.y() < height() / 2 ? 0 : 1;
 }
 
-void TPickNumButtons::Fire() {
+void TNumberBoxButtons::Fire() {
   if (pressed_ == 0) owner_->StepUp();
   if (pressed_ == 1) owner_->StepDown();
 }
 
-void TPickNumButtons::mousePressEvent(QMouseEvent* e) {
+void TNumberBoxButtons::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   pressed_ = HalfAt(e->position().toPoint());
   over_ = pressed_ >= 0;
@@ -116,7 +116,7 @@ void TPickNumButtons::mousePressEvent(QMouseEvent* e) {
   repeat_->start(200);
 }
 
-void TPickNumButtons::mouseMoveEvent(QMouseEvent* e) {
+void TNumberBoxButtons::mouseMoveEvent(QMouseEvent* e) {
   if (pressed_ < 0) return;
   const bool over = HalfAt(e->position().toPoint()) == pressed_;
   if (over != over_) {
@@ -125,7 +125,7 @@ void TPickNumButtons::mouseMoveEvent(QMouseEvent* e) {
   }
 }
 
-void TPickNumButtons::mouseReleaseEvent(QMouseEvent* e) {
+void TNumberBoxButtons::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   repeat_->stop();
   pressed_ = -1;
@@ -133,7 +133,7 @@ void TPickNumButtons::mouseReleaseEvent(QMouseEvent* e) {
   update();
 }
 
-void TPickNumButtons::paintEvent(QPaintEvent*) {
+void TNumberBoxButtons::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const TImageList& arrows = BuiltinUpDownArrows();
   const int half = height() / 2;

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 class QTimer;
-class TPickNumButtons;
+class TNumberBoxButtons;
 
 class TNumberBox : public QLineEdit {
   Q_OBJECT
@@ -46,15 +46,15 @@ class TNumberBox : public QLineEdit {
   int maxValue_ = 0;
   int increment_ = 1;
   bool editorEnabled_ = true;
-  TPickNumButtons* buttons_ = nullptr;
+  TNumberBoxButtons* buttons_ = nullptr;
 };
 
 // The button pair: the upper half steps up, the lower half down; holding repeats after
 // 200 ms, then every 50 ms, while the pointer stays on the pressed half.
-class TPickNumButtons : public QWidget {
+class TNumberBoxButtons : public QWidget {
   Q_OBJECT
  public:
-  explicit TPickNumButtons(TNumberBox* owner);
+  explicit TNumberBoxButtons(TNumberBox* owner);
   int PressedHalf() const { return pressed_; }  // -1 none, 0 up, 1 down
   const QTimer* RepeatTimer() const { return repeat_; }
 

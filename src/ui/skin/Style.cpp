@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "formats/PictureLimits.h"
 #include "model/SongModel.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/SegmentDisplay.h"
@@ -87,7 +88,7 @@ QImage TStyle::ReadBitmap(const QString& fileName) const {
   if (!QFileInfo(path).isFile()) return {};
   QImageReader reader(path);
   const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide) return {};
+  if (!size.isValid() || !PictureSizeIsSane(size.width(), size.height())) return {};
   QImage image;
   if (!reader.read(&image)) return {};
   return image.convertToFormat(QImage::Format_RGB32);
@@ -114,7 +115,9 @@ void TStyle::ShowTitle(TStyleTargets& t, bool active) const {
 }
 
 void TStyle::Load(const QString& name, TStyleTargets& t) {
-  name_ = name;
+  // A name from the command line or the settings may only name a folder under Styles/;
+  // anything else loads the default style.
+  name_ = IsStyleFolderName(name.toStdString()) ? name : QString();
 
   // Wallpapers and title pictures.
   if (LoadPicture("MenuBack.bmp", menuBack)) {
@@ -222,7 +225,10 @@ void TStyle::ApplyConfig(TStyleTargets& t) {
       config.controls.push_back({w->objectName().toStdString(), {w->x(), w->y(), w->width(), w->height()}});
   config.BeginRead();
 
-  if (!ReadStyleConfigFile(FindFile("config.txt").toStdString(), config)) return;
+  if (!ReadStyleConfigFile(FindFile("config.txt").toStdString(), config)) {
+    if (!config.problem.empty()) qWarning("%s", config.problem.c_str());
+    return;
+  }
 
   if (config.hint && t.hintLabel) t.hintLabel->setText(QString::fromStdString(*config.hint));
   if (config.menuSep && t.menuBar) t.menuBar->SetMenuSep(*config.menuSep);

@@ -100,7 +100,6 @@ class TStyle {
   QRegion shape;  // the window's shape after the last load
 
   static constexpr int kShapeHeight = 32000;
-  static constexpr int kMaxBitmapSide = 8192;
 
  private:
   QString FindIn(const QString& folder, const QString& fileName) const;
