@@ -49,6 +49,8 @@ std::string HiddenName(const std::string& folder, const std::string& name) {
   return (fs::path(folder) / ("." + name + "." + std::to_string(random() % 1000000000) + ".tmp")).string();
 }
 
+constexpr int64_t kWritebackBytes = int64_t{8} << 20;
+
 bool NoUnnamedTemporaries(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 }  // namespace
@@ -171,9 +173,10 @@ bool TAtomicFile::WriteOut(const uint8_t* p, size_t size, int64_t offset) {
 bool TAtomicFile::FlushPieces(bool all) {
   while (used_ >= kPieceBytes) {
     if (!WriteOut(buffer_.data(), kPieceBytes, bufferStart_)) return false;
-    // Start the disk on this piece now rather than all at once in the final sync.
-    if (streamFd_ < 0)
-      (void)::sync_file_range(fd_, bufferStart_, static_cast<off_t>(kPieceBytes), SYNC_FILE_RANGE_WRITE);
+    // Start the disk on what is written now rather than all at once in the final sync.
+    const int64_t written = bufferStart_ + static_cast<int64_t>(kPieceBytes);
+    if (streamFd_ < 0 && written % kWritebackBytes == 0)
+      (void)::sync_file_range(fd_, written - kWritebackBytes, kWritebackBytes, SYNC_FILE_RANGE_WRITE);
     std::memmove(buffer_.data(), buffer_.data() + kPieceBytes, used_ - kPieceBytes);
     used_ -= kPieceBytes;
     bufferStart_ += static_cast<int64_t>(kPieceBytes);
