@@ -106,6 +106,7 @@ int RenderCommand(const std::vector<std::string>& args) {
   const std::string& loop = a.files[0];
   const std::string output = stems ? a.Value("--stems") : a.files[1];
   if (!stems && TAtomicFile::SameFile(output, loop)) return Fail(output, "will not write over the loop being rendered");
+  if (output == "-" && ::isatty(STDOUT_FILENO)) return UsageError("standard output is a terminal; redirect it or name a file");
 
   TCliSession session;
   std::string reason;
