@@ -89,7 +89,9 @@ TEST(MixerArithmetic, ConvertingABlockIsClipShift7OnEverySideAndWideKeepsTheFrac
         const size_t v = 2 * i + static_cast<size_t>(side);
         ASSERT_EQ(wide[v] >> 16, out[v]) << i;
         const int64_t x = side == 0 ? run[i].left : surround ? -static_cast<int64_t>(run[i].right) : run[i].right;
-        if (x >= -0x400000 && x < 0x400000) ASSERT_EQ(wide[v], x * 512) << i;
+        if (x >= -0x400000 && x < 0x400000) {
+          ASSERT_EQ(wide[v], x * 512) << i;
+        }
         ASSERT_EQ(wide[v] & 511, 0) << i;
       }
     }
