@@ -1,4 +1,4 @@
-// tamborix-cli: rendering, MIDI export, playing through the devices, listing them.
+// tamborix-cli: playing through the devices, listing them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,22 +12,11 @@
 #include <mutex>
 #include <optional>
 
+#include "app/CliArguments.h"
 #include "app/CliSession.h"
-#include "formats/MidiFile.h"
 #include "base/TextUtils.h"
 
 namespace {
-
-
-std::optional<int> ParseInt(const std::string& text) {
-  try {
-    size_t used = 0;
-    const int value = std::stoi(text, &used);
-    if (used == text.size()) return value;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
-}
 
 // A device by its index in the list or by a part of its name.
 std::optional<int> FindDevice(const std::vector<std::string>& names, const std::string& wanted) {
@@ -40,121 +29,7 @@ std::optional<int> FindDevice(const std::vector<std::string>& names, const std::
   return std::nullopt;
 }
 
-// The options of a command, then its files.
-struct TArguments {
-  std::vector<std::string> files;
-  std::vector<std::pair<std::string, std::string>> options;
-  std::string error;
-
-  TArguments(const std::vector<std::string>& args, const std::vector<std::string>& flags,
-             const std::vector<std::string>& valued) {
-    for (size_t i = 0; i < args.size(); ++i) {
-      const std::string& a = args[i];
-      if (a.rfind("--", 0) != 0) {
-        files.push_back(a);
-      } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
-        options.emplace_back(a, "");
-      } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
-        if (i + 1 >= args.size()) {
-          error = a + " needs a value";
-          return;
-        }
-        options.emplace_back(a, args[++i]);
-      } else {
-        error = "unknown option " + a;
-        return;
-      }
-    }
-  }
-  bool Has(const std::string& name) const {
-    return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
-  }
-  std::string Value(const std::string& name, const std::string& fallback = "") const {
-    for (const auto& o : options)
-      if (o.first == name) return o.second;
-    return fallback;
-  }
-};
-
-// A progress bar on a terminal, nothing otherwise.
-class TProgressBar {
- public:
-  explicit TProgressBar(int maximum) : maximum_(std::max(1, maximum)), shown_(isatty(STDERR_FILENO) != 0) {}
-  void Show(int position) {
-    if (!shown_) return;
-    const int percent = std::min(100, position * 100 / maximum_);
-    if (percent == last_) return;
-    last_ = percent;
-    const int filled = percent * 40 / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
-                 std::string(static_cast<size_t>(40 - filled), ' ').c_str(), percent);
-  }
-  void Done() {
-    if (shown_) std::fprintf(stderr, "\n");
-  }
-
- private:
-  int maximum_;
-  bool shown_;
-  int last_ = -1;
-};
-
 }  // namespace
-
-int RenderCommand(const std::vector<std::string>& args) {
-  const TArguments a(args, {"--song", "--pattern", "--plugin", "--allow-missing"}, {"--remainder"});
-  if (!a.error.empty()) return UsageError(a.error);
-  if (a.files.size() != 2) return UsageError("render needs LOOP.txp and OUT.wav");
-  const std::string remainderName = a.Value("--remainder", "wrap");
-  const int remainder = remainderName == "cut" ? RemainderCut : remainderName == "leave" ? RemainderLeave
-                                                              : remainderName == "wrap"  ? RemainderWrap
-                                                                                         : -1;
-  if (remainder < 0) return UsageError("--remainder is cut, leave or wrap");
-  if (a.Has("--song") && a.Has("--pattern")) return UsageError("--song and --pattern exclude each other");
-
-  TCliSession session;
-  std::string reason;
-  if (!session.Load(a.files[0], reason)) return Fail(a.files[0], reason);
-  TEngine& engine = session.Engine();
-  TSequencer& sequencer = engine.Sequencer();
-  if (a.Has("--song") || a.Has("--pattern")) {
-    sequencer.SetLoopButtonDown(a.Has("--song"));
-    sequencer.LoopButtonClick();
-  }
-  if (a.Has("--plugin") && !engine.UsePlugin(true))
-    return Fail(engine.AppFolder() + "/Plugins/multi.so", "the DSP plugin could not be loaded");
-
-  TRenderer& renderer = engine.Renderer();
-  renderer.remainder = remainder;
-  renderer.title = session.Document().Info().title;
-  std::string error;
-  TProgressBar progress(renderer.PlanRender(sequencer.LoopButtonDown()).gaugeMaximum);
-  renderer.onProgress = [&](int position, const std::string&) { progress.Show(position); };
-  renderer.onFinished = [&](bool ok, const std::string& message) {
-    if (!ok) error = message;
-  };
-  engine.RenderWav(a.files[1]);
-  renderer.Wait();
-  progress.Done();
-  if (!error.empty()) return Fail(a.files[1], error);
-  return session.AllSamplesLoaded() || a.Has("--allow-missing") ? 0 : kExitMissingSamples;
-}
-
-int ExportMidiCommand(const std::vector<std::string>& args) {
-  const TArguments a(args, {"--pattern"}, {"--bank-method"});
-  if (!a.error.empty()) return UsageError(a.error);
-  if (a.files.size() != 2) return UsageError("export-midi needs LOOP.txp and OUT.mid");
-  const auto method = ParseInt(a.Value("--bank-method", "0"));
-  if (!method || (*method != 0 && *method != 1)) return UsageError("--bank-method is 0 or 1");
-  TCliSession session;
-  std::string reason;
-  if (!session.Load(a.files[0], reason)) return Fail(a.files[0], reason);
-  TEngine& engine = session.Engine();
-  const auto image = BuildMidiExport(engine.Song(), engine.Playlist(), !a.Has("--pattern"),
-                                     engine.Song().EditedPattern(), *method, engine.Sequencer().Random());
-  const std::string error = WriteMidiFile(a.files[1], image);
-  return error.empty() ? 0 : Fail(a.files[1], error);
-}
 
 int DevicesCommand(const std::vector<std::string>& args) {
   if (!args.empty()) return UsageError("devices takes no arguments");

@@ -1,6 +1,7 @@
 #pragma once
 // What the commands of tamborix-cli share: one engine with its loop, and how failures
-// are reported (one line naming the file and the reason, exit status 1).
+// are reported (one line naming the file and the reason, exit status 1; a wrong command
+// line, status 2; a command cut short by SIGINT or SIGTERM, status 130).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,8 +24,14 @@ constexpr int kExitMissingSamples = 3;
 
 inline int UsageError(const std::string& message) {
   std::fprintf(stderr, "tamborix-cli: %s (try 'tamborix-cli help')\n", message.c_str());
-  return 1;
+  return 2;
 }
+
+constexpr int kCancelledStatus = 130;
+
+// From here on SIGINT and SIGTERM remove the temporary being written, say that output was
+// not written and end the program with kCancelledStatus.
+void CancelOnSignals(const std::string& command, const std::string& output);
 
 // Each command works on the song as the program starts (tempo 140, pattern 1, "Loop
 // patterns" off), without the default loop, so a file's missing records keep those values.

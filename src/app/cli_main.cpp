@@ -20,13 +20,20 @@ const char kUsage[] =
     "Tamborix " TAMBORIX_VERSION_TEXT ", a pattern drum machine, without its window.\n"
     "\n"
     "Commands:\n"
-    "  help                       show this text\n"
+    "  help, -h, --help           show this text\n"
     "  version                    print the program's version\n"
     "  resave LOOP.txp OUT.txp    load a loop and write it again\n"
     "  info [--json] LOOP.txp     describe a loop, in words or as JSON\n"
     "  render [--remainder cut|leave|wrap] [--song|--pattern] [--plugin] [--allow-missing]\n"
-    "         LOOP.txp OUT.wav    render the loop (or song) to a WAV file, through the\n"
-    "                             DSP plugin with --plugin\n"
+    "         [--format wav16|wav24|wav32f|flac|ogg] [--rate 44100|48000|88200|96000]\n"
+    "         LOOP.txp OUT\n"
+    "                             render the loop (or song) to a sound file, through the\n"
+    "                             DSP plugin with --plugin; the format follows OUT's\n"
+    "                             extension (.wav, .flac, .ogg) unless --format is given;\n"
+    "                             OUT may be a device, a FIFO or - (standard output)\n"
+    "  render [options] --stems DIR LOOP.txp\n"
+    "                             write DIR/mix.wav and one file per channel, that\n"
+    "                             channel alone, named by its number and name\n"
     "  export-midi [--pattern] [--bank-method 0|1] LOOP.txp OUT.mid\n"
     "                             export the song (or the edited pattern) as a MIDI file\n"
     "  play [--audio DEVICE] [--midi-out DEVICE] [--buffer-ms N] [--ahead-ms N]\n"
@@ -36,7 +43,8 @@ const char kUsage[] =
     "\n"
     "DEVICE is an index or a part of a name, as 'devices' lists them.\n"
     "A sample the loop names that cannot be loaded gets a warning line; render and play\n"
-    "still run, but then exit with 3 unless --allow-missing is given.\n";
+    "still run, but then exit with 3 unless --allow-missing is given.\n"
+    "Exit status: 0 done, 1 failed, 2 wrong command line, 3 samples missing, 130 interrupted.\n";
 
 using Json = nlohmann::ordered_json;
 
@@ -179,6 +187,7 @@ int Resave(const std::string& in, const std::string& out) {
   TCliSession session;
   std::string reason;
   if (!session.Load(in, reason)) return Fail(in, reason);
+  CancelOnSignals("resave", out);
   if (!session.Document().WriteLoopFile(out)) return Fail(out, session.Document().LastError());
   return 0;
 }
@@ -199,9 +208,13 @@ int Info(const std::string& file, bool json) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, stdout);
-    return argc < 2 ? 1 : 0;
+    return 0;
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);

@@ -96,7 +96,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
 
 bool WriteFileReplacing(const std::string& path, const void* data, size_t size, std::string& reason) {
   TAtomicFile file;
-  if (file.Open(path) && file.Write(data, size) && file.Commit()) return true;
+  if (file.Open(path, false) && file.Write(data, size) && file.Commit()) return true;
   reason = file.Error();
   return false;
 }

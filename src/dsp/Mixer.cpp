@@ -74,6 +74,14 @@ void ConvertAccumulator(const TMixFrame* run, int16_t* destination, int frames, 
     ConvertBody(run, destination, frames, surround);
 }
 
+void WidenAccumulator(const TMixFrame* run, int32_t* destination, int frames, bool surround) {
+  const int32_t* acc = &run[0].left;
+  for (int i = 0; i < 2 * frames; ++i) {
+    const int64_t x = (surround && (i & 1)) ? -int64_t{acc[i]} : int64_t{acc[i]};
+    destination[i] = static_cast<int32_t>(std::clamp<int64_t>(x, -(int64_t{1} << 22), (int64_t{1} << 22) - 1) * 512);
+  }
+}
+
 // floor(x * G / 65536) exactly, sixteen bits at a time: with G = H * 65536 + L and
 // L = Ls + 65536 * b (Ls the signed reading of the low half, b its sign bit),
 // floor(x * G / 65536) = x * (H + b) + floor(x * Ls / 65536). The second term is the high
@@ -307,6 +315,7 @@ void TMixer::RenderAhead() {
 }
 
 void TMixer::MixVoice(TVoice& voice, int64_t blockEnd) {
+  if (soloSample_ && voice.sample != soloSample_) return;
   int64_t n = mixPosition_ - voice.start;
   const int64_t length = voice.length;
   if (n >= length || length <= 0) return;
@@ -372,7 +381,7 @@ void TMixer::TriggerChannel(int channel, int velocity, int lanesChannel, const T
   ch.dots[kStepsPerPattern].store(320, std::memory_order_relaxed);
 }
 
-void TMixer::MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, int byteCount) {
+void TMixer::MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, int byteCount, int32_t* wide) {
   const int frames = byteCount / 4;
   if (song_.MainFilterActive()) {
     const double c = static_cast<float>(song_.MainCutoffCoefficient());
@@ -404,9 +413,13 @@ void TMixer::MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, 
     peakLeft = std::max(maxL >> 7, -(minL >> 7));
     peakRight = std::max(maxR >> 7, -(minR >> 7));
   }
+  const bool plugin = dsp_ && dsp_->Enabled();
+  if (wide && !plugin) WidenAccumulator(run, wide, frames, Surround());
   ConvertAccumulator(run, destination, frames, Surround());
   std::memset(static_cast<void*>(run), 0, static_cast<size_t>(frames) * sizeof(TMixFrame));
-  if (dsp_ && dsp_->Enabled()) dsp_->ProcessRegion(destination, frames);
+  if (plugin) dsp_->ProcessRegion(destination, frames);
+  if (wide && plugin)
+    for (int i = 0; i < 2 * frames; ++i) wide[i] = destination[i] * 65536;
   if (visual) {
     if (!scopeReady_.load(std::memory_order_acquire)) {
       const size_t offset = static_cast<size_t>(scopeOffsetBytes) / 2;

@@ -87,6 +87,9 @@ void MixFilterPath(const int16_t* source, TMixFrame* accumulator, int count, int
 int16_t ClipShift7(int64_t value);  // accumulator >> 7, saturated
 // A run of the accumulator to 16-bit frames (surround: the right side inverted).
 void ConvertAccumulator(const TMixFrame* run, int16_t* destination, int frames, bool surround);
+// The same run as left-justified 32-bit samples: the top 16 bits are what ConvertAccumulator
+// gives, the next 7 the accumulator's fraction.
+void WidenAccumulator(const TMixFrame* run, int32_t* destination, int frames, bool surround);
 
 class TMixer : public TSampleVoiceHooks {
  public:
@@ -125,8 +128,10 @@ class TMixer : public TSampleVoiceHooks {
   // The voices of the clock's step in its current pattern; the step rules make them.
   void ScheduleStep();
   void TriggerChannel(int channel, int velocity, int lanesChannel, const TStepTime& time);
-  // Converts a run of the accumulator to 16-bit frames and clears it.
-  void MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, int byteCount);
+  // Converts a run of the accumulator to 16-bit frames and clears it. With wide, the same
+  // frames also go there as left-justified 32-bit samples, keeping the accumulator's
+  // fraction bits (unless the DSP plugin, which works on 16 bits, has had them).
+  void MixOut(TMixFrame* run, int16_t* destination, int scopeOffsetBytes, int byteCount, int32_t* wide = nullptr);
   TMixFrame* Accumulator() { return accumulator_.data(); }
   void ClearAccumulator();
 
@@ -148,6 +153,10 @@ class TMixer : public TSampleVoiceHooks {
 
   void ResetMasterFilter() { masterFilter_ = {}; }
   void SeedRandom(uint32_t seed) { random_.seed(seed); }
+  static constexpr uint32_t kInitialRandomSeed = 0x5EED1234u;
+  // Only the voices of this sample are heard (nullptr: all). The others still play
+  // silently, so that cuts, the voice pool and random choices stay as in the full mix.
+  void SetSoloSample(const TSampleData* sample) { soloSample_ = sample; }
 
  private:
   void MixVoice(TVoice& voice, int64_t blockEnd);
@@ -165,7 +174,8 @@ class TMixer : public TSampleVoiceHooks {
   std::array<TVoice*, kVoicePoolSize> voices_{};
   int voiceCount_ = 0;
   TFilterState masterFilter_;
-  std::mt19937 random_{0x5EED1234u};
+  std::mt19937 random_{kInitialRandomSeed};
+  const TSampleData* soloSample_ = nullptr;
   std::atomic<bool> visual_{false};
   std::atomic<bool> surround_{false};
   TSampleData scopeBlock_;

@@ -7,50 +7,8 @@
 #include <vector>
 
 #include "dsp/Mixer.h"
-#include "base/AtomicFile.h"
 #include "base/HostLink.h"
 
-namespace {
-
-constexpr int kDataSizeOffset = 42;
-constexpr int kHeaderBytes = 46;
-
-void Put32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-std::vector<uint8_t> WaveHeader() {
-  std::vector<uint8_t> header(kHeaderBytes, 0);
-  std::memcpy(header.data(), "RIFF", 4);
-  std::memcpy(header.data() + 8, "WAVEfmt ", 8);
-  Put32(header.data() + 16, 18);
-  const uint8_t format[18] = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 0, 0};
-  std::memcpy(header.data() + 20, format, sizeof format);
-  std::memcpy(header.data() + 38, "data", 4);
-  return header;
-}
-
-// "LIST" + size + "INFO" + the three texts; each sub-chunk's size is its text and the
-// terminating zero, with a pad byte after an odd size.
-std::vector<uint8_t> InfoList(const std::string& title) {
-  std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0, 0, 0, 0, 'I', 'N', 'F', 'O'};
-  const std::pair<const char*, std::string> texts[] = {
-      {"ICMT", "Rendered with Tamborix"}, {"INAM", title}, {"ISFT", "Tamborix " TAMBORIX_VERSION_TEXT}};
-  for (const auto& [id, text] : texts) {
-    const auto size = static_cast<uint32_t>(text.size() + 1);
-    list.insert(list.end(), id, id + 4);
-    uint8_t sizeBytes[4];
-    Put32(sizeBytes, size);
-    list.insert(list.end(), sizeBytes, sizeBytes + 4);
-    list.insert(list.end(), text.begin(), text.end());
-    list.push_back(0);
-    if (size % 2 == 1) list.push_back(0);
-  }
-  Put32(list.data() + 4, static_cast<uint32_t>(list.size() - 8));
-  return list;
-}
-
-}  // namespace
 
 std::string RenderPatternLabel(int position, int positions) {
   return "Pattern: " + std::to_string(position) + "/" + std::to_string(positions);
@@ -100,15 +58,20 @@ TRenderPlan TRenderer::StartRender(const std::string& fileName, bool wholeSong) 
 }
 
 void TRenderer::RenderLoop(std::string fileName, bool wholeSong, int positions) {
-  TAtomicFile file;
-  bool ok = file.Open(fileName) && file.Write(WaveHeader().data(), kHeaderBytes);
+  TAudioWriter writer;
+  const int64_t stepLength = song_.StepLength();
+  // Cut and wrap end where the last position ends; leave runs until its voices have ended.
+  const int64_t knownFrames = remainder == RemainderLeave ? -1 : positions * 16 * stepLength;
+  const TAudioTags tags{title, "Rendered with Tamborix", "Tamborix " TAMBORIX_VERSION_TEXT};
+  bool ok = writer.Open(fileName, format, rate, tags, knownFrames);
   {
     TAudioPause pause(song_);
     TMixClock& clock = mixer_.Clock();
-    const int64_t stepLength = song_.StepLength();
     const int block = mixer_.MixBlock();
     std::vector<int16_t> buffer(static_cast<size_t>(block) * 2);
+    std::vector<int32_t> wide(writer.TakesInt16() ? 0 : static_cast<size_t>(block) * 2);
     mixer_.ClearVoices();
+    mixer_.SetSoloSample(soloSample);
     mixer_.SetMixPosition(16 * stepLength);
     int64_t end = positions * 16 * stepLength + 16 * stepLength;
     const int edited = song_.EditedPattern();
@@ -153,9 +116,20 @@ void TRenderer::RenderLoop(std::string fileName, bool wholeSong, int positions) 
       }
       int bytes = block * 4;
       if (mixer_.MixPosition() > end) bytes -= static_cast<int>(mixer_.MixPosition() - end) * 4;
-      mixer_.MixOut(mixer_.Accumulator(), buffer.data(), 0, bytes);
-      ok = file.Write(buffer.data(), static_cast<size_t>(bytes));
-      framesWritten_ += bytes / 4;
+      const int frames = bytes / 4;
+      if (writer.TakesInt16()) {
+        // Straight into the file's buffer.
+        int16_t* room = writer.Int16Room(frames);
+        ok = room != nullptr;
+        if (ok) {
+          mixer_.MixOut(mixer_.Accumulator(), room, 0, bytes);
+          writer.Int16Written(frames);
+        }
+      } else {
+        mixer_.MixOut(mixer_.Accumulator(), buffer.data(), 0, bytes, wide.data());
+        ok = writer.WriteWide(wide.data(), frames);
+      }
+      framesWritten_ += frames;
       ++gauge;
       if (onProgress) {
         const std::string label = clock.playing ? RenderPatternLabel(clock.songPosition + 1, positions) : std::string();
@@ -164,20 +138,14 @@ void TRenderer::RenderLoop(std::string fileName, bool wholeSong, int positions) 
     }
     clock.endSongPosition = std::numeric_limits<int>::max();
     clock.playing = false;
+    mixer_.SetSoloSample(nullptr);
     mixer_.ClearVoices();
     mixer_.ClearAccumulator();
   }
-  if (ok) {
-    const auto dataBytes = static_cast<uint32_t>(file.Position() - kHeaderBytes);
-    uint8_t size[4];
-    Put32(size, dataBytes);
-    const std::vector<uint8_t> list = InfoList(title);
-    ok = file.WriteAt(kDataSizeOffset, size, 4) && file.Write(list.data(), list.size());
-    Put32(size, static_cast<uint32_t>(file.Position() - 8));
-    ok = ok && file.WriteAt(4, size, 4) && file.Commit();
-  }
-  const std::string error = ok ? std::string() : "Error while writing the WAV file.\n" + file.Error();
-  if (!ok) file.Abandon();
+  ok = ok && writer.Finish();
+  const std::string kind = format == TAudioFormat::Flac ? "FLAC" : format == TAudioFormat::Ogg ? "Ogg" : "WAV";
+  const std::string error = ok ? std::string() : "Error while writing the " + kind + " file.\n" + writer.Error();
+  if (!ok) writer.Abandon();
   running_ = false;
   if (onFinished) host_.RunOnUiThread([&] { onFinished(ok, error); });
 }

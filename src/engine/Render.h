@@ -1,5 +1,5 @@
 #pragma once
-// Rendering a loop to a WAV file, faster than real time, with the playback mixer. The
+// Rendering a loop to a sound file, faster than real time, with the playback mixer. The
 // render runs on a thread of its own inside an audio pause.
 #include <atomic>
 #include <cstdint>
@@ -7,10 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "formats/AudioWriter.h"
+
 class TSong;
 class TPlaylist;
 class TMixer;
 class THostLink;
+struct TSampleData;
 
 enum TRenderRemainder : int { RemainderCut = 0, RemainderLeave = 1, RemainderWrap = 2 };
 
@@ -35,7 +38,11 @@ class TRenderer {
   TRenderer& operator=(const TRenderer&) = delete;
 
   int remainder = RemainderWrap;
-  std::string title;  // written as INAM
+  std::string title;  // written as INAM (or the title comment)
+  TAudioFormat format = TAudioFormat::Wav16;
+  int rate = 44100;
+  // Renders one channel's sound alone (its sample's voices), the others silent: a stem.
+  const TSampleData* soloSample = nullptr;
   // Run on the user-interface thread through the host link, the render thread waiting.
   std::function<void(int gaugePosition, const std::string& patternLabel)> onProgress;
   // When the file is complete (or failed: error holds the reason).

@@ -108,6 +108,6 @@ std::vector<uint8_t> BuildMidiExport(const TSong& song, const TPlaylist& playlis
 
 std::string WriteMidiFile(const std::string& path, const std::vector<uint8_t>& image) {
   TAtomicFile file;
-  if (file.Open(path) && file.Write(image.data(), image.size()) && file.Commit()) return {};
+  if (file.Open(path, false) && file.Write(image.data(), image.size()) && file.Commit()) return {};
   return "Error while writing the MIDI file.\n" + file.Error();
 }

@@ -1,4 +1,4 @@
-// tamborix-cli run as a program: resave and info.
+// tamborix-cli run as a program: resave, info, exit codes.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -206,8 +206,22 @@ TEST_F(CliFixture, FailuresPrintOneLineNamingTheFileAndExitWithOne) {
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "out.txp"));
-  for (const auto& args : std::vector<std::vector<std::string>>{{"info"}, {"resave", good}, {"info", "--json"}, {"frobnicate"}})
-    EXPECT_EQ(Cli(args).exitCode, 1);
+}
+
+TEST_F(CliFixture, UsageErrorsExitTwoAndHelpExitsZero) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"info"}, {"resave", "a.txp"}, {"info", "--json"}, {"frobnicate"}, {}, {"render", "--format", "mp3", "a", "b"}}) {
+    const TRun run = Cli(args);
+    EXPECT_EQ(run.exitCode, 2) << (args.empty() ? "no arguments" : args[0]);
+    EXPECT_EQ(run.out, "") << "usage goes to standard error";
+    EXPECT_NE(run.err, "");
+  }
+  EXPECT_NE(Cli({}).err.find("Usage: tamborix-cli COMMAND"), std::string::npos);
+  for (const char* help : {"help", "--help", "-h"}) {
+    const TRun run = Cli({help});
+    EXPECT_EQ(run.exitCode, 0) << help;
+    EXPECT_EQ(run.out.rfind("Usage: tamborix-cli COMMAND", 0), 0u) << help;
+  }
 }
 
 // A loop whose channels name the given samples, written by the engine.
@@ -352,18 +366,21 @@ TEST_F(CliFixture, DevicesListsEveryKindEndingInNone) {
   EXPECT_EQ(nones, 3u);
 }
 
-TEST_F(CliFixture, FailuresAreOneLineAndExitOne) {
-  struct Case { std::vector<std::string> args; std::string contains; } cases[] = {
-      {{"render", dir / "missing.txp", dir / "x.wav"}, "missing.txp: "},
-      {{"render", "--remainder", "sideways", DemoLoop(), dir / "x.wav"}, "cut, leave or wrap"},
-      {{"render", DemoLoop(), dir / "no/x.wav"}, "x.wav: Error while writing the WAV file."},
-      {{"export-midi", "--bank-method", "7", DemoLoop(), dir / "x.mid"}, "--bank-method"},
-      {{"play", "--audio", "no such device", DemoLoop()}, "no such audio output"},
-      {{"play", "--buffer-ms", "900", DemoLoop()}, "--buffer-ms"},
+TEST_F(CliFixture, FailuresAreOneLineAndExitOneOrTwo) {
+  struct Case { std::vector<std::string> args; std::string contains; int exitCode; } cases[] = {
+      {{"render", dir / "missing.txp", dir / "x.wav"}, "missing.txp: ", 1},
+      {{"render", "--remainder", "sideways", DemoLoop(), dir / "x.wav"}, "cut, leave or wrap", 2},
+      {{"render", DemoLoop(), dir / "no/x.wav"}, "x.wav: Error while writing the WAV file.", 1},
+      {{"render", DemoLoop(), dir / "x.mp3"}, "cannot write '.mp3' files", 2},
+      {{"render", "--rate", "22050", DemoLoop(), dir / "x.wav"}, "--rate", 2},
+      {{"render", "--format", "aiff", DemoLoop(), dir / "x.wav"}, "--format", 2},
+      {{"export-midi", "--bank-method", "7", DemoLoop(), dir / "x.mid"}, "--bank-method", 2},
+      {{"play", "--audio", "no such device", DemoLoop()}, "no such audio output", 1},
+      {{"play", "--buffer-ms", "900", DemoLoop()}, "--buffer-ms", 2},
   };
   for (const auto& c : cases) {
     const TRun run = Cli(c.args);
-    EXPECT_EQ(run.exitCode, 1) << c.args[0];
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.contains;
     EXPECT_NE(run.err.find(c.contains), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }

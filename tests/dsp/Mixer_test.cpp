@@ -66,7 +66,7 @@ TEST(MixerArithmetic, ClippingAfterTheShift) {
   for (const auto& c : cases) EXPECT_EQ(ClipShift7(c.acc), c.expected) << std::hex << c.acc;
 }
 
-TEST(MixerArithmetic, ConvertingABlockIsClipShift7OnEverySide) {
+TEST(MixerArithmetic, ConvertingABlockIsClipShift7OnEverySideAndWideKeepsTheFraction) {
   std::mt19937 random(3);
   std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), near(-0x500000, 0x500000);
   std::vector<TMixFrame> run(301);
@@ -76,11 +76,23 @@ TEST(MixerArithmetic, ConvertingABlockIsClipShift7OnEverySide) {
   run[2] = {-129, -128};
   for (bool surround : {false, true}) {
     std::vector<int16_t> out(run.size() * 2);
+    std::vector<int32_t> wide(run.size() * 2);
     ConvertAccumulator(run.data(), out.data(), static_cast<int>(run.size()), surround);
+    WidenAccumulator(run.data(), wide.data(), static_cast<int>(run.size()), surround);
     for (size_t i = 0; i < run.size(); ++i) {
       ASSERT_EQ(out[2 * i], ClipShift7(run[i].left)) << i;
       ASSERT_EQ(out[2 * i + 1], ClipShift7(surround ? -static_cast<int64_t>(run[i].right) : run[i].right))
           << i << " surround " << surround;
+      // The wide frames hold the same 16 bits on top and the accumulator's 7 fraction bits below.
+      for (int side = 0; side < 2; ++side) {
+        const size_t v = 2 * i + static_cast<size_t>(side);
+        ASSERT_EQ(wide[v] >> 16, out[v]) << i;
+        const int64_t x = side == 0 ? run[i].left : surround ? -static_cast<int64_t>(run[i].right) : run[i].right;
+        if (x >= -0x400000 && x < 0x400000) {
+          ASSERT_EQ(wide[v], x * 512) << i;
+        }
+        ASSERT_EQ(wide[v] & 511, 0) << i;
+      }
     }
   }
 }

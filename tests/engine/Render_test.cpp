@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "support/TestHost.h"
@@ -171,6 +173,30 @@ TEST_F(RenderFixture, CancelLeavesAValidShorterFile) {
   EXPECT_EQ(Get32(bytes, 42), 5u * 4032 * 4);
   EXPECT_EQ(Get32(bytes, 4), bytes.size() - 8);
   EXPECT_EQ(ReadLeft(file).size(), 5u * 4032);
+}
+
+TEST_F(RenderFixture, CancelIntoAFifoStillGivesTheLengthItsHeaderPromised) {
+  song.Channel(0).sample = Constant(100000, 1000);  // sounds to the end
+  song.SetStep(0, 1, 0, 1);
+  const fs::path fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<uint8_t> bytes;
+  std::thread reader([&] { bytes = ReadBytes(fifo); });
+  int blocks = 0;
+  engine.Renderer().onProgress = [&](int, const std::string&) {
+    if (++blocks == 5) engine.Renderer().Cancel();
+  };
+  file = fifo;
+  const bool ok = Render(RemainderCut);
+  reader.join();
+  ASSERT_TRUE(ok);
+  ASSERT_GT(bytes.size(), 46u + 88192 * 4);
+  EXPECT_EQ(Get32(bytes, 42), 88192u * 4) << "the header went out before the cancel";
+  EXPECT_EQ(Get32(bytes, 4), bytes.size() - 8);
+  const auto sample = [&](size_t frame) { return static_cast<int16_t>(bytes[46 + frame * 4] | (bytes[47 + frame * 4] << 8)); };
+  EXPECT_NE(sample(5 * 4032 - 1), 0);
+  EXPECT_EQ(sample(5 * 4032), 0) << "silence after the cancel";
+  EXPECT_EQ(sample(88191), 0);
 }
 
 TEST_F(RenderFixture, FileErrorIsReportedAndLeavesNoFile) {

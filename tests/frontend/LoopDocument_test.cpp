@@ -359,7 +359,7 @@ TEST(FailedSave, KeepsTheOldFileReportsTheReasonAndStaysModified) {
   } cases[] = {
       {"read-only folder", "readonly", fs::perms(0555), false, true, RLIM_INFINITY, "Permission denied"},
       {"another user's file in a shared folder", "shared", fs::perms(01777), true, true, RLIM_INFINITY,
-       "Operation not permitted"},
+       "Permission denied"},  // refused before anything is written: the file is not ours to write
       {"a write that fails halfway", "full", fs::perms(0755), false, false, 64, "File too large"},
   };
   for (const auto& c : cases) {
