@@ -293,5 +293,15 @@ int PlayCommand(const std::vector<std::string>& args) {
   sequencer.ToggleStart(TSender::StartButton);
   engine.Output().ShutOutput();
   std::printf("underruns: %d\n", engine.Output().UnderrunCount());
+  if (audio) {
+    // What the machine allowed: a late mix thread or a late device tells a starved
+    // machine from a fault.
+    const TOutputStats stats = engine.Output().Stats();
+    std::printf("late mix passes: %llu of %llu, longest mix wake delay: %.1f ms, device xruns: %llu, "
+                "longest device callback: %.2f ms\n",
+                static_cast<unsigned long long>(stats.latePasses), static_cast<unsigned long long>(stats.passes),
+                static_cast<double>(stats.longestWakeDelayNs) / 1e6, static_cast<unsigned long long>(stats.deviceXruns),
+                static_cast<double>(stats.longestCallbackNs) / 1e6);
+  }
   return 0;
 }
