@@ -14,6 +14,7 @@
 
 #include "app/CliSession.h"
 #include "formats/MidiFile.h"
+#include "frontend/LabelTexts.h"
 #include "base/TextUtils.h"
 
 namespace {
@@ -129,7 +130,7 @@ int RenderCommand(const std::vector<std::string>& args) {
   renderer.title = session.Document().Info().title;
   std::string error;
   TProgressBar progress(renderer.PlanRender(sequencer.LoopButtonDown()).gaugeMaximum);
-  renderer.onProgress = [&](int position, const std::string&) { progress.Show(position); };
+  renderer.onProgress = [&](int gauge, int, int) { progress.Show(gauge); };
   renderer.onFinished = [&](bool ok, const std::string& message) {
     if (!ok) error = message;
   };
@@ -292,7 +293,7 @@ int PlayCommand(const std::vector<std::string>& args) {
   host.RunUntil(deadline);
   sequencer.ToggleStart(TSender::StartButton);
   engine.Output().ShutOutput();
-  std::printf("underruns: %d\n", engine.Output().UnderrunCount());
+  std::printf("%s\n", UnderrunLabel(engine.Output().UnderrunCount()).c_str());
   if (audio) {
     // What the machine allowed: a late mix thread or a late device tells a starved
     // machine from a fault.

@@ -208,11 +208,6 @@ TOutputFormat TSoundOutput::Format() const {
   return {true, static_cast<int>(kFrameRate), 16, 2, EffectiveLatencyFrames()};
 }
 
-std::string TSoundOutput::FormatLabel() const {
-  if (!open_) return "(not opened)";
-  return "(set at " + std::to_string(kFrameRate) + "Hz 16Bit STEREO)";
-}
-
 // ------------------------------------------------------------------ lengths
 
 void TSoundOutput::SetMixBufferLength(int frames) {
@@ -382,11 +377,4 @@ int TSoundOutput::CpuUsage() {
   if (period.count() == 0) return 0;
   const auto busy = passEnd_ - passStart_;
   return static_cast<int>(std::lround(static_cast<double>(busy.count()) * 100.0 / static_cast<double>(period.count())));
-}
-
-std::string TSoundOutput::CpuUsageText(int usage, bool fastMode, int voiceCount) {
-  const int digits = ((usage % 100) + 100) % 100;
-  std::string text = (digits < 10 ? "0" : "") + std::to_string(digits) + "%";
-  if (fastMode) text += " (" + std::to_string(voiceCount) + " samples)";
-  return text;
 }

@@ -113,7 +113,6 @@ class TSoundOutput : public TAudioPauseHooks {
   // Ends the mix thread and closes the device; ReopenOutput undoes it.
   void ShutOutput();
   void ReopenOutput();
-  std::string FormatLabel() const;
   TOutputFormat Format() const;
 
   // Buffer length and ahead duration, as the two sliders set them (milliseconds). Each
@@ -122,8 +121,6 @@ class TSoundOutput : public TAudioPauseHooks {
   void SetAheadMs(int ms);
   int BufferLengthMs() const { return bufferMs_; }
   int AheadMs() const { return aheadMs_; }
-  static std::string BufferLengthLabel(int ms) { return "Buffer Length (" + std::to_string(ms) + "ms)"; }
-  static std::string AheadLabel(int ms) { return "Ahead Duration (" + std::to_string(ms) + "ms)"; }
   // The stored settings, in frames.
   void SetAheadFrames(int frames) {
     aheadBytes_ = 4u * static_cast<uint32_t>(std::max(0, frames));
@@ -146,11 +143,9 @@ class TSoundOutput : public TAudioPauseHooks {
   bool MixThreadRunning() const { return mixThread_.joinable(); }
   int UnderrunCount() const { return underruns_.load(); }
   void UnderrunShown() { underrunMayPost_ = true; }  // the window updated its label
-  static std::string UnderrunText(int count) { return "underruns: " + std::to_string(count); }
   // CPU usage of the mix passes, in percent of the time between passes.
   void SetCpuMeasuring(bool on) { measuring_ = on; }
   int CpuUsage();
-  static std::string CpuUsageText(int usage, bool fastMode, int voiceCount);
 
   // The audio pause's buffer side.
   void StopOutputBuffer() override;

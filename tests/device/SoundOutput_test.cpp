@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
 #include "engine/Engine.h"
+#include "frontend/LabelTexts.h"
 #include "support/JackProbe.h"
 #include "support/Starvation.h"
 #include "support/TestHost.h"
@@ -73,8 +75,11 @@ TEST_F(SoundFixture, BusyLoopPlaysAMinuteWithoutUnderrunsAtTenMilliseconds) {
     TSoundOutput& output = engine->Output();
     EXPECT_TRUE(output.IsOpen());
     EXPECT_TRUE(output.MixThreadRunning());
-    EXPECT_EQ(output.FormatLabel(), "(set at 44100Hz 16Bit STEREO)");
+    EXPECT_EQ(OutputFormatLabel(output.Format()), "(set at 44100Hz 16Bit STEREO)");
     EXPECT_EQ(engine->Mixer().MixBlock(), 576);
+    // 10 ms is less than three periods of some devices: the queue keeps at least that.
+    EXPECT_GE(output.EffectiveAheadFrames(), std::max(441, 3 * output.DevicePeriodFrames()));
+    EXPECT_EQ(output.Format().latencyFrames, output.EffectiveAheadFrames() + 576);
     output.ResetStats();
     const int underrunsBefore = output.UnderrunCount();
     const auto start = std::chrono::steady_clock::now();
@@ -155,7 +160,7 @@ TEST_F(SoundFixture, ShutAndReopenDuringPlayback) {
     output.ShutOutput();
     EXPECT_FALSE(output.IsOpen());
     EXPECT_FALSE(output.MixThreadRunning());
-    EXPECT_EQ(output.FormatLabel(), "(not opened)");
+    EXPECT_EQ(OutputFormatLabel(output.Format()), "(not opened)");
     EXPECT_EQ(engine->Song().AudioPauseDepth(), 0);
     output.ReopenOutput();
     ASSERT_TRUE(output.IsOpen());
@@ -174,7 +179,7 @@ TEST_F(SoundFixture, NoneStartsNoMixThread) {
   TSoundOutput& output = engine->Output();
   EXPECT_FALSE(output.IsOpen());
   EXPECT_FALSE(output.MixThreadRunning());
-  EXPECT_EQ(output.FormatLabel(), "(not opened)");
+  EXPECT_EQ(OutputFormatLabel(output.Format()), "(not opened)");
   BusyLoop(4);
   engine->Sequencer().ToggleStart(TSender::StartButton);
   engine->Mixer().PreviewChannel(0);

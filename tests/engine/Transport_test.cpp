@@ -157,7 +157,6 @@ TEST_F(TransportFixture, TempoSetsTimerIntervalAndStepLength) {
     EXPECT_EQ(song.StepLength(), c.length);
     EXPECT_TRUE(song.Modified());
   }
-  EXPECT_EQ(TempoPresetText(kTempoPresets[0]), "120 BPM");
 }
 
 TEST_F(TransportFixture, MidiClockSyncCountsWhileStoppedAndStepsAfterStart) {
