@@ -119,33 +119,51 @@ TEST_F(SoundFixture, SlowPluginCostsUnderrunsButNeverHoldsTheDeviceCallback) {
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   auto* control = reinterpret_cast<TTestDspControl* (*)()>(dlsym(handle, "testDspControl"))();
-  *control = TTestDspControl{};
   constexpr int kSleepMs = 20;
-  control->sleepOnCall = 150;  // well into steady playing
-  control->sleepMs = kSleepMs;
 
-  engine->StartAudio(JackDriver(), static_cast<int>(MsToFrames(10)), static_cast<int>(MsToFrames(10)));
-  TSoundOutput& output = engine->Output();
-  ASSERT_TRUE(output.IsOpen());
-  ASSERT_TRUE(engine->UsePlugin(true, library));
+  const int driver = JackDriver();
   BusyLoop(16);
-  output.ResetStats();
-  engine->Sequencer().ToggleStart(TSender::StartButton);
-  std::this_thread::sleep_for(4s);  // about 300 passes of 576 frames
-  engine->Sequencer().ToggleStart(TSender::StartButton);
-  output.ShutOutput();
-  const TOutputStats stats = output.Stats();
-  std::printf("plugin sleep %d ms: longest callback %.3f ms over %llu callbacks, longest mix wake delay %.3f ms, "
-              "%d underruns, %llu starved callbacks, %llu device xruns, queue %d frames ahead of a %d-frame period\n",
-              kSleepMs, static_cast<double>(stats.longestCallbackNs) / 1e6,
-              static_cast<unsigned long long>(stats.callbacks), static_cast<double>(stats.longestWakeDelayNs) / 1e6,
-              output.UnderrunCount(), static_cast<unsigned long long>(stats.starvedCallbacks),
-              static_cast<unsigned long long>(stats.deviceXruns), output.EffectiveAheadFrames(),
-              output.DevicePeriodFrames());
-  ASSERT_GT(control->calls, control->sleepOnCall) << "the plugin slept during the test";
-  EXPECT_GE(output.UnderrunCount(), 1) << "20 ms without a pass empties a 10 ms queue";
-  EXPECT_GE(host.Count(MsgUnderrun), 1);
-  EXPECT_LT(stats.longestCallbackNs, kSleepMs * 1000000 / 4) << "the callback waited for the mix thread";
+  RetryWhenStarved([&] {
+    *control = TTestDspControl{};
+    control->sleepOnCall = 150;  // well into steady playing
+    control->sleepMs = kSleepMs;
+    engine->StartAudio(driver, static_cast<int>(MsToFrames(10)), static_cast<int>(MsToFrames(10)));
+    TSoundOutput& output = engine->Output();
+    EXPECT_TRUE(output.IsOpen());
+    EXPECT_TRUE(engine->UsePlugin(true, library));
+    output.ResetStats();
+    const int underrunsBefore = output.UnderrunCount();
+    const int messagesBefore = host.Count(MsgUnderrun);
+    output.UnderrunShown();
+    const auto start = std::chrono::steady_clock::now();
+    engine->Sequencer().ToggleStart(TSender::StartButton);
+    std::this_thread::sleep_for(4s);  // about 300 passes of 576 frames
+    engine->Sequencer().ToggleStart(TSender::StartButton);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int period = output.DevicePeriodFrames();
+    output.ShutOutput();
+    engine->Plugin().UnloadDspLibrary();
+    const TOutputStats stats = output.Stats();
+    std::printf("plugin sleep %d ms: longest callback %.3f ms over %llu callbacks, longest mix wake delay %.3f ms, "
+                "%d underruns, %llu starved callbacks, %llu device xruns, queue %d frames ahead of a %d-frame period\n",
+                kSleepMs, static_cast<double>(stats.longestCallbackNs) / 1e6,
+                static_cast<unsigned long long>(stats.callbacks), static_cast<double>(stats.longestWakeDelayNs) / 1e6,
+                output.UnderrunCount() - underrunsBefore, static_cast<unsigned long long>(stats.starvedCallbacks),
+                static_cast<unsigned long long>(stats.deviceXruns), output.EffectiveAheadFrames(),
+                output.DevicePeriodFrames());
+    EXPECT_GT(control->calls, control->sleepOnCall) << "the plugin slept during the test";
+    EXPECT_GE(output.UnderrunCount() - underrunsBefore, 1) << "20 ms without a pass empties a 10 ms queue";
+    EXPECT_GE(host.Count(MsgUnderrun) - messagesBefore, 1);
+    // Waiting for the plugin would take the whole sleep; a busy machine may preempt the
+    // callback for a few milliseconds, which the starvation check then tells apart.
+    EXPECT_LT(stats.longestCallbackNs, kSleepMs * 1000000 / 2) << "the callback waited for the mix thread";
+    // Late passes are the point here: only the device's own lateness tells of the machine.
+    TStarvation starvation;
+    if (stats.deviceXruns > 0) starvation.Add("the device reported " + std::to_string(stats.deviceXruns) + " xruns");
+    const double deviceSeconds = static_cast<double>(stats.callbacks) * period / 44100.0;
+    if (deviceSeconds < 0.97 * wall) starvation.Add("the device ran slower than real time");
+    return starvation;
+  });
   engine->Plugin().UnloadDspLibrary();
   dlclose(handle);
 }
