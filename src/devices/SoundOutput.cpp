@@ -171,6 +171,8 @@ void TSoundOutput::RestartOutputBuffer() {
 }
 
 void TSoundOutput::CloseOutput() {
+  // A running mix thread writes its half under the song lock; the callback takes none.
+  TSongLock lock(song_.Lock());
   if (!open_) return;
   open_ = false;
   playing_ = false;
