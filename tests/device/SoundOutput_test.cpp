@@ -84,7 +84,11 @@ TEST_F(SoundFixture, BusyLoopPlaysAMinuteWithoutUnderrunsAtTenMilliseconds) {
     const int underrunsBefore = output.UnderrunCount();
     const auto start = std::chrono::steady_clock::now();
     engine->Sequencer().ToggleStart(TSender::StartButton);
-    const int64_t startPosition = engine->Mixer().MixPosition();
+    int64_t startPosition;
+    {
+      TSongLock lock(engine->Song().Lock());
+      startPosition = engine->Mixer().MixPosition();
+    }
     std::this_thread::sleep_for(60s);
     engine->Sequencer().ToggleStart(TSender::StartButton);
     int64_t mixed;
@@ -185,9 +189,13 @@ TEST_F(SoundFixture, ShutAndReopenDuringPlayback) {
     EXPECT_TRUE(output.MixThreadRunning());
     EXPECT_EQ(engine->Mixer().MixBlock(), 4032) << "the same buffer length";
   }
-  const int64_t before = engine->Mixer().MixPosition();
+  auto mixPosition = [&] {
+    TSongLock lock(engine->Song().Lock());  // the mix thread moves it
+    return engine->Mixer().MixPosition();
+  };
+  const int64_t before = mixPosition();
   std::this_thread::sleep_for(300ms);
-  EXPECT_GT(engine->Mixer().MixPosition(), before) << "mixing goes on after reopening";
+  EXPECT_GT(mixPosition(), before) << "mixing goes on after reopening";
 }
 
 TEST_F(SoundFixture, NoneStartsNoMixThread) {
