@@ -59,4 +59,11 @@ if [ -z "$sanitize" ]; then
   jack_lsp >/dev/null 2>&1 || { echo "the JACK dummy server did not start; see $build/jackd.log" >&2; exit 1; }
 fi
 
-ctest --test-dir "$build" --output-on-failure -j 2 "${ctest_args[@]}" "$@"
+# Device tests share the JACK server and time what they hear: they run one at a time,
+# after all the others, never beside them.
+status=0
+ctest --test-dir "$build" --output-on-failure -j 2 -LE device "${ctest_args[@]}" "$@" || status=$?
+if [ -z "$sanitize" ]; then
+  ctest --test-dir "$build" --output-on-failure -j 1 -L device "$@" || status=$?
+fi
+exit "$status"

@@ -14,6 +14,7 @@
 
 #include "app/CliArguments.h"
 #include "app/CliSession.h"
+#include "frontend/LabelTexts.h"
 #include "base/TextUtils.h"
 
 namespace {
@@ -167,6 +168,16 @@ int PlayCommand(const std::vector<std::string>& args) {
   host.RunUntil(deadline);
   sequencer.ToggleStart(TSender::StartButton);
   engine.Output().ShutOutput();
-  std::printf("underruns: %d\n", engine.Output().UnderrunCount());
+  std::printf("%s\n", UnderrunLabel(engine.Output().UnderrunCount()).c_str());
+  if (audio) {
+    // What the machine allowed: a late mix thread or a late device tells a starved
+    // machine from a fault.
+    const TOutputStats stats = engine.Output().Stats();
+    std::printf("late mix passes: %llu of %llu, longest mix wake delay: %.1f ms, device xruns: %llu, "
+                "longest device callback: %.2f ms\n",
+                static_cast<unsigned long long>(stats.latePasses), static_cast<unsigned long long>(stats.passes),
+                static_cast<double>(stats.longestWakeDelayNs) / 1e6, static_cast<unsigned long long>(stats.deviceXruns),
+                static_cast<double>(stats.longestCallbackNs) / 1e6);
+  }
   return session.AllSamplesLoaded() || a.Has("--allow-missing") ? 0 : kExitMissingSamples;
 }

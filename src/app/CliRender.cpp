@@ -59,7 +59,7 @@ std::string RenderOne(TCliSession& session, const std::string& file, const TSamp
   engine.Mixer().SeedRandom(TMixer::kInitialRandomSeed);  // every stem makes the mix's random choices
   std::string error;
   TProgressBar progress(renderer.PlanRender(engine.Sequencer().LoopButtonDown()).gaugeMaximum);
-  renderer.onProgress = [&](int position, const std::string&) { progress.Show(position); };
+  renderer.onProgress = [&](int gauge, int, int) { progress.Show(gauge); };
   renderer.onFinished = [&](bool ok, const std::string& message) {
     if (!ok) error = message;
   };

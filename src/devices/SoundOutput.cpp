@@ -107,6 +107,7 @@ bool TSoundOutput::OpenDevice(RtAudio::Api api, unsigned int deviceId) {
     return false;
   }
   if (!audio->isStreamOpen()) return false;
+  periodBytes_.store(4u * std::max(frames, 1u), std::memory_order_relaxed);
   audio_ = std::move(audio);
   return true;
 }
@@ -128,14 +129,15 @@ void TSoundOutput::OpenOutput() {
 }
 
 void TSoundOutput::CreateStreamingBuffer(int frames) {
-  bufferBytes_ = 4u * static_cast<uint32_t>(frames);
+  TSongLock lock(song_.Lock());
+  bufferBytes_ = 4u * static_cast<uint32_t>(std::max(frames, 0));
   if (!open_) return;
-  {
-    std::lock_guard<std::mutex> guard(ringMutex_);
-    playing_ = false;
-    ring_.assign(bufferBytes_, 0);
-    readPos_ = 0;
-  }
+  playing_ = false;
+  half_.assign(bufferBytes_ / 2, 0);
+  // Room for what a pass finds queued, its half, and as much again: what a restart drops
+  // may still be in the consumer's hands while the next bytes go in behind it.
+  ring_.Reserve(2 * (NotifyThreshold() + bufferBytes_) + 4 * uint64_t{periodBytes_});
+  ring_.Discard();
   try {
     if (!audio_->isStreamRunning()) audio_->startStream();
   } catch (const RtAudioError&) {
@@ -144,40 +146,36 @@ void TSoundOutput::CreateStreamingBuffer(int frames) {
   if (!audio_->isStreamOpen()) throw ESoundOutputError(kErrorStreamingBuffer);
 }
 
+// Starts at the first notification: the ahead duration of silence is queued, and the
+// first pass fills the half that follows it.
 void TSoundOutput::StartOutput() {
-  if (!open_) return;
-  std::lock_guard<std::mutex> guard(ringMutex_);
-  if (ring_.empty()) return;
-  const uint32_t playPosition = (bufferBytes_ - aheadBytes_ % bufferBytes_) % bufferBytes_;
-  readPos_ = (playPosition + DeviceLead()) % bufferBytes_;
+  TSongLock lock(song_.Lock());
+  if (!open_ || ring_.Capacity() == 0) return;
+  ring_.Discard();
+  ring_.AppendSilence(std::min<uint64_t>(NotifyThreshold(), ring_.Room()) / 4 * 4);
   playing_ = true;
+  notification_.Signal();
 }
 
 void TSoundOutput::ClearOutput() {
-  std::lock_guard<std::mutex> guard(ringMutex_);
-  std::fill(ring_.begin(), ring_.end(), 0);
+  TSongLock lock(song_.Lock());
+  ring_.Discard();
 }
 
 void TSoundOutput::StopOutputBuffer() { playing_ = false; }
 
 void TSoundOutput::RestartOutputBuffer() {
-  bool exists;
-  {
-    std::lock_guard<std::mutex> guard(ringMutex_);
-    exists = !ring_.empty();
-  }
-  if (!exists) return;
+  if (ring_.Capacity() == 0) return;
   ClearOutput();
   StartOutput();
 }
 
 void TSoundOutput::CloseOutput() {
+  // A running mix thread writes its half under the song lock; the callback takes none.
+  TSongLock lock(song_.Lock());
   if (!open_) return;
   open_ = false;
-  {
-    std::lock_guard<std::mutex> guard(ringMutex_);
-    playing_ = false;
-  }
+  playing_ = false;
   if (audio_) {
     try {
       if (audio_->isStreamRunning()) audio_->stopStream();
@@ -186,8 +184,8 @@ void TSoundOutput::CloseOutput() {
     }
     audio_.reset();
   }
-  std::lock_guard<std::mutex> guard(ringMutex_);
-  std::vector<uint8_t>().swap(ring_);
+  ring_.Release();  // the stream is closed: no callback can read it any more
+  std::vector<uint8_t>().swap(half_);
 }
 
 void TSoundOutput::ShutOutput() {
@@ -207,9 +205,9 @@ void TSoundOutput::ReopenOutput() {
   }
 }
 
-std::string TSoundOutput::FormatLabel() const {
-  if (!open_) return "(not opened)";
-  return "(set at " + std::to_string(kFrameRate) + "Hz 16Bit STEREO)";
+TOutputFormat TSoundOutput::Format() const {
+  if (!open_) return {};
+  return {true, static_cast<int>(kFrameRate), 16, 2, EffectiveLatencyFrames()};
 }
 
 // ------------------------------------------------------------------ lengths
@@ -239,50 +237,76 @@ void TSoundOutput::SetAheadMs(int ms) {
 
 // ------------------------------------------------------------------ the device side
 
-int TSoundOutput::Callback(void* out, void*, unsigned int frames, double, RtAudioStreamStatus, void* self) {
-  static_cast<TSoundOutput*>(self)->Deliver(static_cast<uint8_t*>(out), frames * 4u);
+namespace {
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void RaiseToAtLeast(std::atomic<int64_t>& value, int64_t candidate) {
+  int64_t seen = value.load(std::memory_order_relaxed);
+  while (seen < candidate && !value.compare_exchange_weak(seen, candidate, std::memory_order_relaxed)) {
+  }
+}
+
+}  // namespace
+
+int TSoundOutput::Callback(void* out, void*, unsigned int frames, double, RtAudioStreamStatus status, void* self) {
+  auto* output = static_cast<TSoundOutput*>(self);
+  if (status & RTAUDIO_OUTPUT_UNDERFLOW) output->deviceXruns_.fetch_add(1, std::memory_order_relaxed);
+  output->Deliver(static_cast<uint8_t*>(out), frames * 4u);
   return 0;
 }
 
+// Runs on the device's thread: no lock, no allocation, no waiting.
 void TSoundOutput::Deliver(uint8_t* out, uint32_t bytes) {
-  std::lock_guard<std::mutex> guard(ringMutex_);
-  const uint32_t size = static_cast<uint32_t>(ring_.size());
-  if (!playing_ || size == 0) {
+  const int64_t start = NowNs();
+  callbacks_.fetch_add(1, std::memory_order_relaxed);
+  if (bytes > periodBytes_.load(std::memory_order_relaxed)) periodBytes_.store(bytes, std::memory_order_relaxed);
+  if (!playing_.load(std::memory_order_acquire)) {
     std::memset(out, 0, bytes);
-    return;
+  } else {
+    uint64_t left = 0;
+    const uint64_t taken = ring_.Take(out, bytes, left);
+    playedBytes_.fetch_add(taken, std::memory_order_relaxed);
+    if (taken < bytes) {
+      std::memset(out + taken, 0, bytes - taken);
+      starvedCallbacks_.fetch_add(1, std::memory_order_relaxed);
+    }
+    // The play cursor has reached a notification position: wake the mix thread.
+    if (left <= NotifyThreshold() && notification_.Signal()) signalledAtNs_.store(NowNs(), std::memory_order_relaxed);
   }
-  const uint32_t start = readPos_;
-  for (uint32_t done = 0; done < bytes;) {
-    const uint32_t chunk = std::min(bytes - done, size - readPos_);
-    std::memcpy(out + done, ring_.data() + readPos_, chunk);
-    done += chunk;
-    readPos_ = (readPos_ + chunk) % size;
-  }
-  // Wake the mix thread for every notification position the play cursor passed.
-  for (int i = 0; i < 2; ++i) {
-    const uint32_t position = (NotificationPosition(i) + DeviceLead()) % size;
-    const uint32_t distance = (position + size - start) % size;
-    if (distance < std::min(bytes, size)) notification_.Signal();
-  }
+  RaiseToAtLeast(longestCallbackNs_, NowNs() - start);
 }
 
-// A device takes data ahead of what it plays. With an ahead duration longer than half the
-// buffer, the half a pass fills still holds the last bytes being played; those must have
-// been taken already, so the device reads that much ahead of the play cursor.
-uint32_t TSoundOutput::DeviceLead() const {
-  const uint32_t half = bufferBytes_ / 2;
-  return aheadBytes_ > half ? aheadBytes_ - half : 0;
+uint64_t TSoundOutput::NotifyThreshold() const {
+  const uint64_t ahead = aheadBytes_.load(std::memory_order_relaxed);
+  const uint64_t floor = uint64_t{kMinQueuedPeriods} * periodBytes_.load(std::memory_order_relaxed);
+  return std::max(ahead, floor);
 }
 
-uint32_t TSoundOutput::PlayCursor() const {
-  const uint32_t size = bufferBytes_;
-  return size == 0 ? 0 : (WriteCursor() + size - DeviceLead() % size) % size;
+TOutputStats TSoundOutput::Stats() const {
+  TOutputStats stats;
+  stats.callbacks = callbacks_.load();
+  stats.playedFrames = playedBytes_.load() / 4;
+  stats.starvedCallbacks = starvedCallbacks_.load();
+  stats.deviceXruns = deviceXruns_.load();
+  stats.longestCallbackNs = longestCallbackNs_.load();
+  stats.passes = passes_.load();
+  stats.latePasses = latePasses_.load();
+  stats.longestWakeDelayNs = longestWakeDelayNs_.load();
+  return stats;
 }
 
-// Everything before the write cursor has been handed to the device.
-uint32_t TSoundOutput::WriteCursor() const {
-  std::lock_guard<std::mutex> guard(ringMutex_);
-  return readPos_;
+void TSoundOutput::ResetStats() {
+  playedBytes_ = 0;
+  callbacks_ = 0;
+  deviceXruns_ = 0;
+  longestCallbackNs_ = 0;
+  passes_ = 0;
+  latePasses_ = 0;
+  longestWakeDelayNs_ = 0;
 }
 
 // ------------------------------------------------------------------ the mix thread
@@ -310,8 +334,17 @@ void TSoundOutput::MixThreadBody() {
       if (stopMixThread_) return;
     std::lock_guard<TSongMutex> lock(song_.Lock(), std::adopt_lock);
     if (stopMixThread_) return;
-    MixPass();
+    const int64_t signalledAt = signalledAtNs_.exchange(0, std::memory_order_relaxed);
+    if (signalledAt != 0) RaiseToAtLeast(longestWakeDelayNs_, NowNs() - signalledAt);
+    // A device period longer than a half needs more than one pass per wake.
+    for (int pass = 0; pass < 64 && PassDue(); ++pass) MixPass();
   }
+}
+
+// The queue has fallen to the notification position and the next half fits.
+bool TSoundOutput::PassDue() const {
+  const uint32_t half = bufferBytes_ / 2;
+  return playing_ && half > 0 && half_.size() == half && ring_.Queued() <= NotifyThreshold() && ring_.Room() >= half;
 }
 
 void TSoundOutput::MixPass() {
@@ -320,21 +353,20 @@ void TSoundOutput::MixPass() {
     previousStart_ = passStart_;
     passStart_ = std::chrono::steady_clock::now();
   }
-  const uint32_t size = bufferBytes_;
-  const uint32_t half = size / 2;
-  const uint32_t writeOffset = ((PlayCursor() + aheadBytes_) % size >= half) ? half : 0;
+  passes_.fetch_add(1, std::memory_order_relaxed);
+  if (ring_.Queued() < periodBytes_.load(std::memory_order_relaxed)) latePasses_.fetch_add(1, std::memory_order_relaxed);
+  const uint32_t half = bufferBytes_ / 2;
   mixer_.RenderAhead();
-  {
-    std::unique_lock<std::mutex> ring(ringMutex_);
-    if (ring_.size() == size && size > 0) {
-      mixer_.MixOut(mixer_.Accumulator(), reinterpret_cast<int16_t*>(ring_.data() + writeOffset), 0,
-                    static_cast<int>(half));
-    } else {
-      mixer_.ClearAccumulator();  // nothing to write into: start the next pass from silence
-    }
+  if (half > 0 && half_.size() == half && ring_.Room() >= half) {
+    mixer_.MixOut(mixer_.Accumulator(), reinterpret_cast<int16_t*>(half_.data()), 0, static_cast<int>(half));
+    ring_.Append(half_.data(), half);
+  } else {
+    mixer_.ClearAccumulator();  // nothing to write into: start the next pass from silence
   }
-  const uint32_t write = WriteCursor();
-  if (writeOffset < write && write < writeOffset + half) {
+  // The device found the queue short since the last pass: it played silence.
+  const uint64_t starved = starvedCallbacks_.load(std::memory_order_relaxed);
+  if (starved != starvedSeen_) {
+    starvedSeen_ = starved;
     const int count = ++underruns_;
     if (underrunMayPost_.exchange(false)) host_.PostMessage(MsgUnderrun, count);
   }
@@ -347,11 +379,4 @@ int TSoundOutput::CpuUsage() {
   if (period.count() == 0) return 0;
   const auto busy = passEnd_ - passStart_;
   return static_cast<int>(std::lround(static_cast<double>(busy.count()) * 100.0 / static_cast<double>(period.count())));
-}
-
-std::string TSoundOutput::CpuUsageText(int usage, bool fastMode, int voiceCount) {
-  const int digits = ((usage % 100) + 100) % 100;
-  std::string text = (digits < 10 ? "0" : "") + std::to_string(digits) + "%";
-  if (fastMode) text += " (" + std::to_string(voiceCount) + " samples)";
-  return text;
 }

@@ -10,17 +10,6 @@
 #include "base/HostLink.h"
 
 
-std::string RenderPatternLabel(int position, int positions) {
-  return "Pattern: " + std::to_string(position) + "/" + std::to_string(positions);
-}
-std::string RenderTempoLabel(int tempo) { return "Tempo: " + std::to_string(tempo); }
-std::string RenderLengthLabel(int64_t lengthMs) {
-  return "Length: " + std::to_string(lengthMs / 1000) + "." + std::to_string((lengthMs / 100) % 10) + "sec";
-}
-std::string RenderCaption(const std::string& fileName) {
-  return "Rendering " + std::filesystem::path(fileName).filename().string();
-}
-
 TRenderer::TRenderer(TSong& song, TPlaylist& playlist, TMixer& mixer, THostLink& host)
     : song_(song), playlist_(playlist), mixer_(mixer), host_(host) {}
 
@@ -132,8 +121,8 @@ void TRenderer::RenderLoop(std::string fileName, bool wholeSong, int positions) 
       framesWritten_ += frames;
       ++gauge;
       if (onProgress) {
-        const std::string label = clock.playing ? RenderPatternLabel(clock.songPosition + 1, positions) : std::string();
-        host_.RunOnUiThread([&] { onProgress(gauge, label); });
+        const int position = clock.playing ? clock.songPosition + 1 : 0;
+        host_.RunOnUiThread([&] { onProgress(gauge, position, positions); });
       }
     }
     clock.endSongPosition = std::numeric_limits<int>::max();

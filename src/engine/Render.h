@@ -24,12 +24,6 @@ struct TRenderPlan {
   int gaugeMaximum = 0;
 };
 
-// What the render window shows.
-std::string RenderPatternLabel(int position, int positions);  // "Pattern: 1/3"
-std::string RenderTempoLabel(int tempo);                        // "Tempo: 140"
-std::string RenderLengthLabel(int64_t lengthMs);                // "Length: 2.0sec"
-std::string RenderCaption(const std::string& fileName);         // "Rendering " + name without folder
-
 class TRenderer {
  public:
   TRenderer(TSong& song, TPlaylist& playlist, TMixer& mixer, THostLink& host);
@@ -44,7 +38,9 @@ class TRenderer {
   // Renders one channel's sound alone (its sample's voices), the others silent: a stem.
   const TSampleData* soloSample = nullptr;
   // Run on the user-interface thread through the host link, the render thread waiting.
-  std::function<void(int gaugePosition, const std::string& patternLabel)> onProgress;
+  // The song position being rendered counts from 1; it is 0 once the loop has ended and
+  // only the remainder is written.
+  std::function<void(int gaugePosition, int songPosition, int positions)> onProgress;
   // When the file is complete (or failed: error holds the reason).
   std::function<void(bool ok, const std::string& error)> onFinished;
 

@@ -7,8 +7,6 @@
 #include "base/HostLink.h"
 #include "model/StepRules.h"
 
-std::string TempoPresetText(int bpm) { return std::to_string(bpm) + " BPM"; }
-
 TSequencer::TSequencer(TSong& song, TPlaylist& playlist, TMixer& mixer, TMidiOutput& midiOut, TMidiInput& midiIn,
                        THostLink& host, TDialogService& dialogs)
     : song_(song),

@@ -34,7 +34,6 @@ struct TSequencerNotifications {
 };
 
 constexpr std::array<int, 7> kTempoPresets = {120, 125, 130, 135, 140, 145, 150};
-std::string TempoPresetText(int bpm);  // "140 BPM"
 
 // Which clock moves the steps: the timer thread, which also sends MIDI, or the mixer.
 enum class TClockMode { Midi, Wav };

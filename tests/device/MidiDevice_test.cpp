@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "support/JackProbe.h"
+#include "support/Starvation.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -24,113 +25,130 @@ struct MidiDeviceFixture : ::testing::Test {
     engine->CreateInitialSong();
   }
   // Selects the output port whose name contains `fragment`.
-  void UseOutput(const std::string& fragment) {
+  bool UseOutput(const std::string& fragment) {
     TMidiOutput& out = engine->MidiOut();
     out.Rescan();
     const int index = FindName(out.DeviceNames(), fragment);
-    ASSERT_GE(index, 1) << "no output port named like " << fragment;
+    EXPECT_GE(index, 1) << "no output port named like " << fragment;
+    if (index < 1) return false;
     engine->Sequencer().SetMidiOutputSelection(index);
-    ASSERT_TRUE(engine->Sequencer().OpenMidiOutput()) << (dialogs.asked.empty() ? "" : dialogs.asked.back());
+    const bool opened = engine->Sequencer().OpenMidiOutput();
+    EXPECT_TRUE(opened) << (dialogs.asked.empty() ? "" : dialogs.asked.back());
+    return opened;
   }
 };
 
 TEST_F(MidiDeviceFixture, TwoPatternLoopPlaysItsNotesOnTime) {
-  TJackMidiProbeIn probe("probe-notes");
-  UseOutput("probe-notes");
-  TSong& song = engine->Song();
-  // Channel 0: note 36 on MIDI channel 10 on every fourth step of pattern 1.
-  // Channel 1: note 38 on MIDI channel 2, pan lane 100, on steps 4 and 12 of pattern 2.
-  song.Channel(0).drumNote = 36;
-  song.Channel(1).drumNote = 38;
-  song.Channel(1).midiChannel = 1;
-  for (int s : {0, 4, 8, 12}) song.SetStep(0, 1, s, 1);
-  for (int s : {4, 12}) {
-    song.SetStep(1, 2, s, 1);
-    song.SetLane(1, 2, LanePan, s, 100);
-  }
-  TSequencer& seq = engine->Sequencer();
-  seq.ToggleLoop();
-  seq.ToggleStart(TSender::StartButton);
-  // 32 steps at 107 ms; wait for the 32nd step's note (step 12 of pattern 2 is the last one).
-  const auto deadline = std::chrono::steady_clock::now() + 6s;
-  while (std::chrono::steady_clock::now() < deadline && probe.Received().size() < 15) std::this_thread::sleep_for(10ms);
-  seq.ToggleStart(TSender::StartButton);
-  std::this_thread::sleep_for(150ms);
+  // Timing and delivery depend on the server's cycles: a starved machine gets two more tries.
+  RetryWhenStarved([&] {
+    engine = std::make_unique<TEngine>(host, dialogs);
+    engine->CreateInitialSong();
+    TJackMidiProbeIn probe("probe-notes");
+    if (!UseOutput("probe-notes")) return TStarvation{};
+    TSong& song = engine->Song();
+    // Channel 0: note 36 on MIDI channel 10 on every fourth step of pattern 1.
+    // Channel 1: note 38 on MIDI channel 2, pan lane 100, on steps 4 and 12 of pattern 2.
+    song.Channel(0).drumNote = 36;
+    song.Channel(1).drumNote = 38;
+    song.Channel(1).midiChannel = 1;
+    for (int s : {0, 4, 8, 12}) song.SetStep(0, 1, s, 1);
+    for (int s : {4, 12}) {
+      song.SetStep(1, 2, s, 1);
+      song.SetLane(1, 2, LanePan, s, 100);
+    }
+    TSequencer& seq = engine->Sequencer();
+    seq.ToggleLoop();
+    seq.ToggleStart(TSender::StartButton);
+    // 32 steps at 107 ms; wait for the 32nd step's note (step 12 of pattern 2 is the last one).
+    const auto deadline = std::chrono::steady_clock::now() + 6s;
+    while (std::chrono::steady_clock::now() < deadline && probe.Received().size() < 15) std::this_thread::sleep_for(10ms);
+    seq.ToggleStart(TSender::StartButton);
+    std::this_thread::sleep_for(150ms);
 
-  std::vector<std::vector<unsigned char>> expected = {
-      {0xB9, 10, 64}, {0x99, 36, 100},
-      {0x89, 36, 100}, {0xB9, 10, 64}, {0x99, 36, 100},
-      {0x89, 36, 100}, {0xB9, 10, 64}, {0x99, 36, 100},
-      {0x89, 36, 100}, {0xB9, 10, 64}, {0x99, 36, 100},
-      {0xB1, 10, 100}, {0x91, 38, 100},
-      {0x81, 38, 100}, {0xB1, 10, 100}, {0x91, 38, 100},
-  };
-  const auto received = probe.Received();
-  ASSERT_GE(received.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(received[i].bytes, expected[i]) << "message " << i;
+    std::vector<std::vector<unsigned char>> expected = {
+        {0xB9, 10, 64}, {0x99, 36, 100},
+        {0x89, 36, 100}, {0xB9, 10, 64}, {0x99, 36, 100},
+        {0x89, 36, 100}, {0xB9, 10, 64}, {0x99, 36, 100},
+        {0x89, 36, 100}, {0xB9, 10, 64}, {0x99, 36, 100},
+        {0xB1, 10, 100}, {0x91, 38, 100},
+        {0x81, 38, 100}, {0xB1, 10, 100}, {0x91, 38, 100},
+    };
+    const auto received = probe.Received();
+    EXPECT_GE(received.size(), expected.size());
+    if (received.size() < expected.size()) return TStarvation{};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(received[i].bytes, expected[i]) << "message " << i;
 
-  // Note-ons of pattern 1 are four steps apart: 4 x 107 ms.
-  std::vector<double> gaps;
-  std::vector<std::chrono::steady_clock::time_point> noteOns;
-  for (const auto& r : received)
-    if ((r.bytes[0] & 0xF0) == 0x90) noteOns.push_back(r.at);
-  for (size_t i = 1; i < 4; ++i)
-    gaps.push_back(std::chrono::duration<double, std::milli>(noteOns[i] - noteOns[i - 1]).count());
-  for (double gap : gaps) EXPECT_NEAR(gap, 428.0, 25.0);
-  // Pattern 2's first note (its step 4) comes 8 steps after pattern 1's last (step 12).
-  const double barGap = std::chrono::duration<double, std::milli>(noteOns[4] - noteOns[3]).count();
-  EXPECT_NEAR(barGap, 856.0, 30.0);
+    // Note-ons of pattern 1 are four steps apart: 4 x 107 ms.
+    std::vector<double> gaps;
+    std::vector<std::chrono::steady_clock::time_point> noteOns;
+    for (const auto& r : received)
+      if ((r.bytes[0] & 0xF0) == 0x90) noteOns.push_back(r.at);
+    for (size_t i = 1; i < 4; ++i)
+      gaps.push_back(std::chrono::duration<double, std::milli>(noteOns[i] - noteOns[i - 1]).count());
+    for (double gap : gaps) EXPECT_NEAR(gap, 428.0, 25.0);
+    // Pattern 2's first note (its step 4) comes 8 steps after pattern 1's last (step 12).
+    const double barGap = std::chrono::duration<double, std::milli>(noteOns[4] - noteOns[3]).count();
+    EXPECT_NEAR(barGap, 856.0, 30.0);
+    return TStarvation{};
+  });
 }
 
 TEST_F(MidiDeviceFixture, StepsFollowAnExternalClock) {
-  TJackMidiProbeOut clock("probe-clock");
-  TSequencer& seq = engine->Sequencer();
-  TMidiInput& in = engine->MidiIn();
-  in.Rescan();
-  const int index = FindName(in.DeviceNames(), "probe-clock");
-  ASSERT_GE(index, 0);
-  seq.SetMidiInputSelection(index);
-  seq.SyncOptionClick();
-  ASSERT_TRUE(in.IsOpen()) << (dialogs.asked.empty() ? "" : dialogs.asked.back());
+  RetryWhenStarved([&] {
+    engine = std::make_unique<TEngine>(host, dialogs);
+    engine->CreateInitialSong();
+    TJackMidiProbeOut clock("probe-clock");
+    TSequencer& seq = engine->Sequencer();
+    TMidiInput& in = engine->MidiIn();
+    in.Rescan();
+    const int index = FindName(in.DeviceNames(), "probe-clock");
+    EXPECT_GE(index, 0);
+    if (index < 0) return TStarvation{};
+    seq.SetMidiInputSelection(index);
+    seq.SyncOptionClick();
+    EXPECT_TRUE(in.IsOpen()) << (dialogs.asked.empty() ? "" : dialogs.asked.back());
+    if (!in.IsOpen()) return TStarvation{};
 
-  auto step = [&] {
-    TSongLock lock(engine->Song().Lock());
-    return seq.Step();
-  };
-  auto counter = [&] {
-    TSongLock lock(engine->Song().Lock());
-    return seq.MidiClockCounter();
-  };
-  // Sends one message and waits until the clock counter (or transport) has seen it.
-  auto send = [&](unsigned char byte) {
-    const auto before = counter();
-    const auto posted = host.Posted().size();
-    clock.Send({byte});
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (byte == 248 ? counter() != before : host.Posted().size() != posted) return;
-      std::this_thread::sleep_for(1ms);
+    auto step = [&] {
+      TSongLock lock(engine->Song().Lock());
+      return seq.Step();
+    };
+    auto counter = [&] {
+      TSongLock lock(engine->Song().Lock());
+      return seq.MidiClockCounter();
+    };
+    // Sends one message and waits until the clock counter (or transport) has seen it.
+    auto send = [&](unsigned char byte) {
+      const auto before = counter();
+      const auto posted = host.Posted().size();
+      clock.Send({byte});
+      const auto deadline = std::chrono::steady_clock::now() + 1s;
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (byte == 248 ? counter() != before : host.Posted().size() != posted) return;
+        std::this_thread::sleep_for(1ms);
+      }
+      ADD_FAILURE() << "message " << int(byte) << " did not arrive";
+    };
+
+    for (int i = 0; i < 4; ++i) send(248);
+    EXPECT_EQ(step(), -1) << "clocks while stopped only count";
+    send(250);
+    std::vector<int> steps;
+    for (int i = 0; i < 6 * 17; ++i) {
+      send(248);
+      if (i % 6 == 0) steps.push_back(step());
     }
-    ADD_FAILURE() << "message " << int(byte) << " did not arrive";
-  };
-
-  for (int i = 0; i < 4; ++i) send(248);
-  EXPECT_EQ(step(), -1) << "clocks while stopped only count";
-  send(250);
-  std::vector<int> steps;
-  for (int i = 0; i < 6 * 17; ++i) {
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}));
+    send(252);
+    for (int i = 0; i < 12; ++i) send(248);
+    EXPECT_EQ(step(), 0);
+    send(251);
     send(248);
-    if (i % 6 == 0) steps.push_back(step());
-  }
-  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}));
-  send(252);
-  for (int i = 0; i < 12; ++i) send(248);
-  EXPECT_EQ(step(), 0);
-  send(251);
-  send(248);
-  EXPECT_EQ(step(), 1) << "continue keeps the step and advances at the first clock";
-  seq.SyncOptionClick();
-  EXPECT_FALSE(in.IsOpen());
+    EXPECT_EQ(step(), 1) << "continue keeps the step and advances at the first clock";
+    seq.SyncOptionClick();
+    EXPECT_FALSE(in.IsOpen());
+    return TStarvation{};
+  });
 }
 
 TEST_F(MidiDeviceFixture, NoneOutputSendsNothing) {

@@ -1,13 +1,20 @@
 // Sound through a real JACK server (dummy backend, started by the test script).
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "engine/Engine.h"
+#include "frontend/LabelTexts.h"
 #include "support/JackProbe.h"
+#include "support/Starvation.h"
 #include "support/TestHost.h"
+#include "dsp/plugins/TestDsp.h"
 
 namespace {
 
@@ -61,26 +68,108 @@ struct SoundFixture : ::testing::Test {
 
 TEST_F(SoundFixture, BusyLoopPlaysAMinuteWithoutUnderrunsAtTenMilliseconds) {
   const int driver = JackDriver();
-  engine->StartAudio(driver, static_cast<int>(MsToFrames(10)), static_cast<int>(MsToFrames(10)));
-  TSoundOutput& output = engine->Output();
-  ASSERT_TRUE(output.IsOpen());
-  ASSERT_TRUE(output.MixThreadRunning());
-  EXPECT_EQ(output.FormatLabel(), "(set at 44100Hz 16Bit STEREO)");
-  EXPECT_EQ(engine->Mixer().MixBlock(), 576);
   BusyLoop(16);
-  engine->Sequencer().ToggleStart(TSender::StartButton);
-  const int64_t startPosition = engine->Mixer().MixPosition();
-  std::this_thread::sleep_for(60s);
-  engine->Sequencer().ToggleStart(TSender::StartButton);
-  int64_t mixed;
-  {
-    TSongLock lock(engine->Song().Lock());
-    mixed = engine->Mixer().MixPosition() - startPosition;
-  }
-  EXPECT_NEAR(static_cast<double>(mixed) / 44100.0, 60.0, 1.0) << "the mixer kept pace with the device";
-  EXPECT_EQ(output.UnderrunCount(), 0);
-  EXPECT_EQ(host.Count(MsgUnderrun), 0);
-  EXPECT_GT(host.Count(MsgPosition), 0) << "WAV mode: the mixer's clock moves the visible step";
+  RetryWhenStarved([&] {
+    host.ClearPosted();
+    engine->StartAudio(driver, static_cast<int>(MsToFrames(10)), static_cast<int>(MsToFrames(10)));
+    TSoundOutput& output = engine->Output();
+    EXPECT_TRUE(output.IsOpen());
+    EXPECT_TRUE(output.MixThreadRunning());
+    EXPECT_EQ(OutputFormatLabel(output.Format()), "(set at 44100Hz 16Bit STEREO)");
+    EXPECT_EQ(engine->Mixer().MixBlock(), 576);
+    // 10 ms is less than three periods of some devices: the queue keeps at least that.
+    EXPECT_GE(output.EffectiveAheadFrames(), std::max(441, 3 * output.DevicePeriodFrames()));
+    EXPECT_EQ(output.Format().latencyFrames, output.EffectiveAheadFrames() + 576);
+    output.ResetStats();
+    const int underrunsBefore = output.UnderrunCount();
+    const auto start = std::chrono::steady_clock::now();
+    engine->Sequencer().ToggleStart(TSender::StartButton);
+    int64_t startPosition;
+    {
+      TSongLock lock(engine->Song().Lock());
+      startPosition = engine->Mixer().MixPosition();
+    }
+    std::this_thread::sleep_for(60s);
+    engine->Sequencer().ToggleStart(TSender::StartButton);
+    int64_t mixed;
+    {
+      TSongLock lock(engine->Song().Lock());
+      mixed = engine->Mixer().MixPosition() - startPosition;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const TOutputStats stats = output.Stats();
+    const int period = output.DevicePeriodFrames();
+    output.ShutOutput();
+    std::printf("%.1f s: mixed %.2f s, device took %.2f s in %llu callbacks of %d frames; longest callback %.3f ms, "
+                "longest mix wake delay %.3f ms, %llu late passes\n",
+                wall, static_cast<double>(mixed) / 44100, static_cast<double>(stats.playedFrames) / 44100,
+                static_cast<unsigned long long>(stats.callbacks), period, static_cast<double>(stats.longestCallbackNs) / 1e6,
+                static_cast<double>(stats.longestWakeDelayNs) / 1e6, static_cast<unsigned long long>(stats.latePasses));
+    // Everything the device took was mixed, and no more than the queue holds was mixed beyond it.
+    EXPECT_NEAR(static_cast<double>(mixed), static_cast<double>(stats.playedFrames),
+                output.EffectiveAheadFrames() + 2.0 * engine->Mixer().MixBlock())
+        << "the mixer kept pace with the device";
+    EXPECT_EQ(output.UnderrunCount() - underrunsBefore, 0);
+    EXPECT_EQ(host.Count(MsgUnderrun), 0);
+    EXPECT_GT(host.Count(MsgPosition), 0) << "WAV mode: the mixer's clock moves the visible step";
+    return OutputStarvation(stats, period, wall);
+  });
+}
+
+// A plugin that stalls the mix thread for 20 ms empties the 10 ms queue, so the device
+// plays silence, but the device callback itself never waits for the mix thread.
+TEST_F(SoundFixture, SlowPluginCostsUnderrunsButNeverHoldsTheDeviceCallback) {
+  const std::string library = std::string(TAMBORIX_TEST_PLUGIN_DIR) + "/TestDsp.so";
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto* control = reinterpret_cast<TTestDspControl* (*)()>(dlsym(handle, "testDspControl"))();
+  constexpr int kSleepMs = 20;
+
+  const int driver = JackDriver();
+  BusyLoop(16);
+  RetryWhenStarved([&] {
+    *control = TTestDspControl{};
+    control->sleepOnCall = 150;  // well into steady playing
+    control->sleepMs = kSleepMs;
+    engine->StartAudio(driver, static_cast<int>(MsToFrames(10)), static_cast<int>(MsToFrames(10)));
+    TSoundOutput& output = engine->Output();
+    EXPECT_TRUE(output.IsOpen());
+    EXPECT_TRUE(engine->UsePlugin(true, library));
+    output.ResetStats();
+    const int underrunsBefore = output.UnderrunCount();
+    const int messagesBefore = host.Count(MsgUnderrun);
+    output.UnderrunShown();
+    const auto start = std::chrono::steady_clock::now();
+    engine->Sequencer().ToggleStart(TSender::StartButton);
+    std::this_thread::sleep_for(4s);  // about 300 passes of 576 frames
+    engine->Sequencer().ToggleStart(TSender::StartButton);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int period = output.DevicePeriodFrames();
+    output.ShutOutput();
+    engine->Plugin().UnloadDspLibrary();
+    const TOutputStats stats = output.Stats();
+    std::printf("plugin sleep %d ms: longest callback %.3f ms over %llu callbacks, longest mix wake delay %.3f ms, "
+                "%d underruns, %llu starved callbacks, %llu device xruns, queue %d frames ahead of a %d-frame period\n",
+                kSleepMs, static_cast<double>(stats.longestCallbackNs) / 1e6,
+                static_cast<unsigned long long>(stats.callbacks), static_cast<double>(stats.longestWakeDelayNs) / 1e6,
+                output.UnderrunCount() - underrunsBefore, static_cast<unsigned long long>(stats.starvedCallbacks),
+                static_cast<unsigned long long>(stats.deviceXruns), output.EffectiveAheadFrames(),
+                output.DevicePeriodFrames());
+    EXPECT_GT(control->calls, control->sleepOnCall) << "the plugin slept during the test";
+    EXPECT_GE(output.UnderrunCount() - underrunsBefore, 1) << "20 ms without a pass empties a 10 ms queue";
+    EXPECT_GE(host.Count(MsgUnderrun) - messagesBefore, 1);
+    // Waiting for the plugin would take the whole sleep; a busy machine may preempt the
+    // callback for a few milliseconds, which the starvation check then tells apart.
+    EXPECT_LT(stats.longestCallbackNs, kSleepMs * 1000000 / 2) << "the callback waited for the mix thread";
+    // Late passes are the point here: only the device's own lateness tells of the machine.
+    TStarvation starvation;
+    if (stats.deviceXruns > 0) starvation.Add("the device reported " + std::to_string(stats.deviceXruns) + " xruns");
+    const double deviceSeconds = static_cast<double>(stats.callbacks) * period / 44100.0;
+    if (deviceSeconds < 0.97 * wall) starvation.Add("the device ran slower than real time");
+    return starvation;
+  });
+  engine->Plugin().UnloadDspLibrary();
+  dlclose(handle);
 }
 
 TEST_F(SoundFixture, ShutAndReopenDuringPlayback) {
@@ -93,16 +182,20 @@ TEST_F(SoundFixture, ShutAndReopenDuringPlayback) {
     output.ShutOutput();
     EXPECT_FALSE(output.IsOpen());
     EXPECT_FALSE(output.MixThreadRunning());
-    EXPECT_EQ(output.FormatLabel(), "(not opened)");
+    EXPECT_EQ(OutputFormatLabel(output.Format()), "(not opened)");
     EXPECT_EQ(engine->Song().AudioPauseDepth(), 0);
     output.ReopenOutput();
     ASSERT_TRUE(output.IsOpen());
     EXPECT_TRUE(output.MixThreadRunning());
     EXPECT_EQ(engine->Mixer().MixBlock(), 4032) << "the same buffer length";
   }
-  const int64_t before = engine->Mixer().MixPosition();
+  auto mixPosition = [&] {
+    TSongLock lock(engine->Song().Lock());  // the mix thread moves it
+    return engine->Mixer().MixPosition();
+  };
+  const int64_t before = mixPosition();
   std::this_thread::sleep_for(300ms);
-  EXPECT_GT(engine->Mixer().MixPosition(), before) << "mixing goes on after reopening";
+  EXPECT_GT(mixPosition(), before) << "mixing goes on after reopening";
 }
 
 TEST_F(SoundFixture, NoneStartsNoMixThread) {
@@ -112,7 +205,7 @@ TEST_F(SoundFixture, NoneStartsNoMixThread) {
   TSoundOutput& output = engine->Output();
   EXPECT_FALSE(output.IsOpen());
   EXPECT_FALSE(output.MixThreadRunning());
-  EXPECT_EQ(output.FormatLabel(), "(not opened)");
+  EXPECT_EQ(OutputFormatLabel(output.Format()), "(not opened)");
   BusyLoop(4);
   engine->Sequencer().ToggleStart(TSender::StartButton);
   engine->Mixer().PreviewChannel(0);

@@ -81,14 +81,6 @@ struct RenderFixture : ::testing::Test {
   }
 };
 
-TEST(RenderLabels, Texts) {
-  EXPECT_EQ(RenderPatternLabel(1, 3), "Pattern: 1/3");
-  EXPECT_EQ(RenderTempoLabel(120), "Tempo: 120");
-  EXPECT_EQ(RenderLengthLabel(2000), "Length: 2.0sec");
-  EXPECT_EQ(RenderLengthLabel(1714), "Length: 1.7sec");
-  EXPECT_EQ(RenderCaption("/tmp/x/loop.wav"), "Rendering loop.wav");
-}
-
 TEST_F(RenderFixture, OnePatternIsSixteenStepsInCutAndWrapModes) {
   song.Channel(0).sample = Constant(3000, 1000);
   song.SetStep(0, 1, 0, 1);
@@ -165,7 +157,7 @@ TEST_F(RenderFixture, CancelLeavesAValidShorterFile) {
   for (int bar = 1; bar <= 40; ++bar) engine.Playlist().SetPlaylistCell(1, bar, true);
   engine.Sequencer().ToggleLoop();
   int blocks = 0;
-  engine.Renderer().onProgress = [&](int, const std::string&) {
+  engine.Renderer().onProgress = [&](int, int, int) {
     if (++blocks == 5) engine.Renderer().Cancel();
   };
   ASSERT_TRUE(Render(RemainderCut));

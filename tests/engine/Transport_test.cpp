@@ -157,7 +157,6 @@ TEST_F(TransportFixture, TempoSetsTimerIntervalAndStepLength) {
     EXPECT_EQ(song.StepLength(), c.length);
     EXPECT_TRUE(song.Modified());
   }
-  EXPECT_EQ(TempoPresetText(kTempoPresets[0]), "120 BPM");
 }
 
 TEST_F(TransportFixture, MidiClockSyncCountsWhileStoppedAndStepsAfterStart) {
@@ -238,11 +237,8 @@ TEST_F(TransportFixture, BufferLengthAndAheadGiveTheStreamingPositions) {
   EXPECT_EQ(output.BufferLengthMs(), 200);
   output.SetBufferLengthMs(50);
   EXPECT_EQ(output.AheadMs(), 50);
-  EXPECT_EQ(TSoundOutput::BufferLengthLabel(50), "Buffer Length (50ms)");
-  EXPECT_EQ(TSoundOutput::AheadLabel(50), "Ahead Duration (50ms)");
-  EXPECT_EQ(output.FormatLabel(), "(not opened)");
-  EXPECT_EQ(TSoundOutput::CpuUsageText(5, false, 0), "05%");
-  EXPECT_EQ(TSoundOutput::CpuUsageText(123, true, 7), "23% (7 samples)");
+  EXPECT_FALSE(output.Format().open);
+  EXPECT_EQ(output.EffectiveLatencyFrames(), 0) << "nothing is kept while closed";
 }
 
 }  // namespace

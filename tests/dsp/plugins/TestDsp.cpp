@@ -1,6 +1,9 @@
 // A plugin library for the host tests: inverts every bit of the samples it is given and
-// records each call.
+// records each call; one call may be told to sleep, as a slow plugin would.
 #include "TestDsp.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -22,9 +25,11 @@ void Config(TDspModule*) {
 }
 
 int32_t Process(TDspModule* module, int16_t* samples) {
-  if (control.calls < TTestDspControl::kMaxCalls) {
-    control.callFrames[control.calls] = module->frames;
-    control.callSamples[control.calls] = samples;
+  const int call = control.calls;
+  if (call == control.sleepOnCall) std::this_thread::sleep_for(std::chrono::milliseconds(control.sleepMs));
+  if (call < TTestDspControl::kMaxCalls) {
+    control.callFrames[call] = module->frames;
+    control.callSamples[call] = samples;
   }
   ++control.calls;
   for (int i = 0; i < 2 * module->frames; ++i) samples[i] = static_cast<int16_t>(~samples[i]);

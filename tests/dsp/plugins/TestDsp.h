@@ -10,6 +10,8 @@ struct TTestDspControl {
   bool noModule = false;
   int32_t initResult = 0;
   int32_t leaveFrames = -1;  // >= 0: written at the frame count after each process call
+  int sleepOnCall = -1;      // >= 0: that process call (counted from 0) sleeps sleepMs first
+  int sleepMs = 0;
 
   // What happened.
   int inits = 0, configs = 0, quits = 0;
