@@ -175,7 +175,7 @@ TEST_F(RenderFixture, CancelIntoAFifoStillGivesTheLengthItsHeaderPromised) {
   std::vector<uint8_t> bytes;
   std::thread reader([&] { bytes = ReadBytes(fifo); });
   int blocks = 0;
-  engine.Renderer().onProgress = [&](int, const std::string&) {
+  engine.Renderer().onProgress = [&](int, int, int) {
     if (++blocks == 5) engine.Renderer().Cancel();
   };
   file = fifo;
