@@ -166,16 +166,17 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
     return SurfaceMouse(static_cast<QWidget*>(watched), me);
   for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_}) {
     if (watched != tool || tool->Dragging()) continue;
-    if (!tool->Docked() && type != QEvent::MouseButtonDblClick) return false;  // the tool window moves itself
+    if (!tool->Docked()) return false;  // a floating tool window moves and docks itself
     return ToolPanelMouse(tool, me);
   }
   // The passive pieces of the remote panel count as the panel.
   if (watched == remote_->PatNumDig() || watched == remote_->BPMDig() || watched == remote_->MixVolumeter()) {
     if (watched == remote_->BPMDig() && type == QEvent::MouseButtonPress && me->button() == Qt::RightButton) return false;
     if (remoteTool_->Dragging()) return false;
-    if (!remoteTool_->Docked() && type == QEvent::MouseButtonPress) {
-      remoteTool_->BeginDrag(me->globalPosition().toPoint());
-      return true;
+    if (!remoteTool_->Docked()) {
+      if (type == QEvent::MouseButtonPress) remoteTool_->BeginDrag(me->globalPosition().toPoint());
+      if (type == QEvent::MouseButtonDblClick) remoteTool_->ToggleDocked();
+      return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     }
     return ToolPanelMouse(remoteTool_, me);
   }
