@@ -5,9 +5,10 @@
 #include <QTimer>
 
 #include "ui/gallery/Gallery.h"
-#include "ui/mainwindow/LocalServices.h"
 #include "ui/mainwindow/MainWindow.h"
-#include "ui/skin/QtSettingsStore.h"
+#include "ui/services/QtDialogService.h"
+#include "ui/services/QtHostLink.h"
+#include "ui/services/QtSettingsStore.h"
 
 namespace {
 
@@ -77,15 +78,16 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
       options.loops << a;
     }
   }
-  TWindowHostLink host;
-  TMessageBoxDialogs dialogs;
+  TQtHostLink host;
+  TQtDialogService dialogs;
   TQtSettingsStore settings;
   if (!grab.isEmpty()) {
     options.openAudio = false;
     options.openMidi = false;
   }
   TMainWindow window(options, host, dialogs, settings);
-  host.SetTarget(&window);
+  host.SetReceiver(&window);
+  dialogs.SetParent(&window);
   if (!grab.isEmpty()) {
     window.FirstActivation();
     window.ShowTitleActive(true);

@@ -351,8 +351,8 @@ void TMainWindow::BindEngine() {
 
 bool TMainWindow::event(QEvent* e) {
   const int type = e->type();
-  if (type >= MsgPosition && type <= MsgCompanion) {
-    PostedMessage(type, static_cast<TPostedMessageEvent*>(e)->Param());
+  if (const THostMessageEvent* message = THostMessageEvent::From(e)) {
+    PostedMessage(type, message->Param());
     return true;
   }
   if (e->type() == QEvent::StatusTip) {

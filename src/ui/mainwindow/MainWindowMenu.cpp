@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "formats/MidiFile.h"
 #include "frontend/ChannelCommands.h"
+#include "frontend/FileDialogs.h"
 #include "frontend/LoopDocument.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/mainwindow/ChannelArea.h"
@@ -19,6 +20,7 @@
 #include "ui/panels/HintBar.h"
 #include "ui/panels/RemotePanel.h"
 #include "ui/skin/SkinMenuBar.h"
+#include "ui/services/MidiClipboard.h"
 #include "ui/skin/WallpaperPanel.h"
 
 namespace {
@@ -170,13 +172,7 @@ void TMainWindow::RebuildRecentMenu() {
 }
 
 void TMainWindow::ExportMidiFile() {
-  TFileDialogOptions o;
-  o.title = "Export to MIDI file";
-  o.filter = "MIDI file (*.mid)|*.mid";
-  o.defaultExtension = "mid";
-  o.fileName = document_->MidiExportFileName();
-  o.overwritePrompt = true;
-  o.hideReadOnly = true;
+  const TFileDialogOptions o = MidiExportDialog(document_->MidiExportFileName());
   const auto name = dialogs_.SaveFileName(o);
   if (!name) return;
   setCursor(Qt::WaitCursor);
@@ -187,19 +183,18 @@ void TMainWindow::ExportMidiFile() {
   if (!error.empty()) dialogs_.ShowError(error);
 }
 
-void TMainWindow::ExportMidiToClipboard(bool) { NotAvailable("The MIDI clipboard"); }
+void TMainWindow::ExportMidiToClipboard(bool wholeSong) { ::ExportMidiToClipboard(*engine_, wholeSong); }
 
 void TMainWindow::CollectSamples() {
-  NotAvailable("The folder dialog");
+  TSampleLoader& samples = engine_->Samples();
+  const auto folder = dialogs_.ChooseFolder(CollectSamplesDialog(samples.DistinctSampleNameCount(), samples.CollectSamplesStartFolder()));
+  if (!folder) return;
+  const int copied = samples.CollectSamples(*folder);
+  ShowHint(QString("%1 samples copied").arg(copied));
 }
 
 void TMainWindow::RenderWav() {
-  TFileDialogOptions o;
-  o.title = "Render loop to WAV file";
-  o.filter = "wave file (*.wav)|*.wav";
-  o.defaultExtension = "wav";
-  o.fileName = document_->WavRenderFileName();
-  o.overwritePrompt = true;
+  const TFileDialogOptions o = RenderWavDialog(document_->WavRenderFileName());
   const auto name = dialogs_.SaveFileName(o);
   if (!name) return;
   // Until the render window exists, the hint bar shows the progress.

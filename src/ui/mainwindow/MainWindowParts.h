@@ -2,7 +2,7 @@
 // Small pieces of the main window's frame.
 #include <QWidget>
 
-#include "ui/mainwindow/LocalServices.h"
+#include "ui/services/QtHostLink.h"
 
 // The logo at the left of the caption: a double-click closes the window, single clicks are
 // counted by the window.
