@@ -1,0 +1,369 @@
+// The main window: building the frame and binding the engine's notifications.
+#include "ui/mainwindow/MainWindow.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusTipEvent>
+
+#include "engine/Engine.h"
+#include "frontend/LoopDocument.h"
+#include "ui/controls/DragSpinner.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/controls/UiHelpers.h"
+#include "ui/mainwindow/ChannelArea.h"
+#include "ui/mainwindow/MainWindowParts.h"
+#include "ui/mainwindow/ToolDock.h"
+#include "ui/panels/HintBar.h"
+#include "ui/panels/RemotePanel.h"
+#include "ui/skin/CaptionButtons.h"
+#include "ui/skin/SkinMenuBar.h"
+#include "ui/skin/WallpaperPanel.h"
+
+namespace {
+constexpr uint32_t kFormColour = 4210752;
+constexpr uint32_t kCaptionColour = 11579536;
+constexpr int kMenuLineHeight = 27;
+constexpr int kSideWidth = 3;
+}  // namespace
+
+// ---------------------------------------------------------------- caption icon
+
+TCaptionIcon::TCaptionIcon(QWidget* parent) : QWidget(parent) { setObjectName("CloseIconZone"); }
+
+void TCaptionIcon::paintEvent(QPaintEvent*) {
+  // The program's mark: a drum seen from the side, in the caption's colours.
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor rim(230, 150, 60), body(150, 84, 30), skin(240, 228, 200);
+  p.setPen(Qt::NoPen);
+  p.setBrush(body);
+  p.drawRect(QRectF(3, 7, 12, 7));
+  p.setBrush(rim);
+  p.drawEllipse(QRectF(3, 11, 12, 5));
+  p.setBrush(skin);
+  p.drawEllipse(QRectF(3, 4, 12, 5));
+  p.setPen(QPen(QColor(60, 40, 20), 1.2));
+  p.drawLine(QPointF(5, 2), QPointF(10, 6));
+  p.drawLine(QPointF(14, 1), QPointF(9, 6));
+}
+
+// ---------------------------------------------------------------- building
+
+TMainWindow::TMainWindow(const TMainWindowOptions& options, THostLink& host, TDialogService& dialogs,
+                         TSettingsStore& settings)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      options_(options),
+      host_(host),
+      dialogs_(dialogs),
+      settings_(settings),
+      engine_(std::make_unique<TEngine>(host, dialogs)),
+      document_(std::make_unique<TLoopDocument>(*engine_)),
+      style_(options.appFolder) {
+  setObjectName("TamborixMainForm");
+  setWindowTitle("Tamborix");
+  setAcceptDrops(true);
+  wayland_ = QGuiApplication::platformName().startsWith("wayland");
+  if (options.topmost) setWindowFlag(Qt::WindowStaysOnTopHint);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ToQColor(kFormColour));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  if (!options.appFolder.isEmpty()) engine_->SetAppFolder(options.appFolder.toStdString());
+
+  stored_.Load(settings_);
+  BuildFrame();
+  BuildMenu();
+  BuildDocks();
+  BuildStyleTargets();
+  BindEngine();
+  engine_->CreateInitialSong();
+  LoadSettings();
+  StartDevices();
+  Relayout();
+  SetWindowHeight(Heights().full);
+  restoreHeight_ = 0;
+  qApp->installEventFilter(this);
+}
+
+TMainWindow::~TMainWindow() {
+  qApp->removeEventFilter(this);
+  remote_->StopScopeTimer();
+  engine_->Sequencer().notify = {};
+  engine_->Edit().notify = {};
+  engine_->Song().notify = {};
+  document_->hooks = {};
+}
+
+void TMainWindow::BuildFrame() {
+  const int w = kPanelWidth + 4;
+  resize(w, 300);
+  captionPic_ = new TWallpaperPanel(this);
+  captionPic_->setObjectName("CaptionPic");
+  captionPic_->setGeometry(0, 0, w, kCaptionHeight);
+  closeIconZone_ = new TCaptionIcon(captionPic_);
+  closeIconZone_->setGeometry(3, 2, 18, 18);
+  captionLabel_ = new QLabel("Tamborix", captionPic_);
+  captionLabel_->setObjectName("CaptionLabel");
+  captionLabel_->setGeometry(104, 4, 183, 14);
+  captionLabel_->setAlignment(Qt::AlignCenter);
+  QFont captionFont("Arial");
+  captionFont.setBold(true);
+  captionFont.setPixelSize(12);
+  captionLabel_->setFont(captionFont);
+  QPalette captionPal = captionLabel_->palette();
+  captionPal.setColor(QPalette::WindowText, ToQColor(kCaptionColour));
+  captionLabel_->setPalette(captionPal);
+  auto* minBtn = new TWindowCommandButton(captionPic_);
+  minBtn->setObjectName("MinBtn");
+  minBtn->SetSysCommand(TWindowCommandButton::SysMinimize);
+  minBtn->setGeometry(359, 5, 14, 12);
+  SetHint(minBtn, "|Minimize");
+  auto* closeBtn = new TWindowCommandButton(captionPic_);
+  closeBtn->setObjectName("CloseBtn");
+  closeBtn->SetSysCommand(TWindowCommandButton::SysClose);
+  closeBtn->SetImageIndex(2);
+  closeBtn->setGeometry(374, 5, 14, 12);
+  SetHint(closeBtn, "|Close");
+  targets_.captionButtons = {minBtn, closeBtn};
+
+  gridsBox_ = new TSmoothScrollBox(this);
+  gridsBox_->setObjectName("GridsBox");
+  gridsBox_->setFrameShape(QFrame::NoFrame);
+  gridsBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  gridsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  gridsBox_->setWidgetResizable(false);
+  rows_ = new TChannelArea(*engine_, style_, nullptr);
+  rows_->resize(w - 2 * kSideWidth, 100);
+  gridsBox_->setWidget(rows_);
+  leftSideWP_ = new TWallpaperPanel(this);
+  leftSideWP_->setObjectName("LeftSideWP");
+  rightSideWP_ = new TWallpaperPanel(this);
+  rightSideWP_->setObjectName("RightSideWP");
+  connect(rows_, &TChannelArea::Hint, this, &TMainWindow::ShowHint);
+
+  mainMenuPic_ = new TWallpaperPanel(this);
+  mainMenuPic_->setObjectName("MainMenuPic");
+  mainMenuPic_->resize(kPanelWidth, kMenuLineHeight);
+  remote_ = new TRemotePanel(*engine_, style_, this);
+  hintBar_ = new THintBar(this);
+  connect(remote_, &TRemotePanel::Hint, this, &TMainWindow::ShowHint);
+  connect(remote_, &TRemotePanel::EditorButtonClicked, this, &TMainWindow::EditorButtonClicked);
+  connect(remote_, &TRemotePanel::PlaylistRequested, this, [this] { NotAvailable("The playlist window"); });
+  connect(remote_, &TRemotePanel::WheelModeChanged, rows_, [this](int) { rows_->RefreshRows(); });
+
+}
+
+void TMainWindow::BuildDocks() {
+  topDock_ = new TToolDock(TToolDock::Top, this);
+  bottomDock_ = new TToolDock(TToolDock::Bottom, this);
+  mainMenuTool_ = new TToolWindow("Size bar", mainMenuPic_, this);
+  mainMenuTool_->setObjectName("MainMenuToolWindow");
+  remoteTool_ = new TToolWindow("Remote control", remote_, this);
+  remoteTool_->setObjectName("MenuToolWindow");
+  hintTool_ = new TToolWindow("Size bar", hintBar_, this);
+  hintTool_->setObjectName("BottomToolWindow");
+  for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_}) {
+    tool->SetDocks({topDock_, bottomDock_});
+    connect(tool, &TToolWindow::DockChanged, this,
+            [this, tool](bool wasDocked, bool isDocked) { ToolDockChanged(tool, wasDocked, isDocked); });
+  }
+  // Docking at start-up is no change of the window's height.
+  const QSignalBlocker a(mainMenuTool_), b(remoteTool_), c(hintTool_);
+  mainMenuTool_->DockTo(topDock_, 0);
+  remoteTool_->DockTo(topDock_, 1);
+  hintTool_->DockTo(bottomDock_, 0);
+  for (TToolDock* dock : {topDock_, bottomDock_}) connect(dock, &TToolDock::LayoutChanged, this, &TMainWindow::LayoutFrame);
+  LayoutFrame();
+}
+
+void TMainWindow::BuildStyleTargets() {
+  targets_.window = this;
+  targets_.captionPic = captionPic_;
+  targets_.mainMenuPic = mainMenuPic_;
+  targets_.backWP = rows_;
+  targets_.leftSideWP = leftSideWP_;
+  targets_.rightSideWP = rightSideWP_;
+  targets_.captionLabel = captionLabel_;
+  targets_.menuBar = menuBar_;
+  remote_->AddStyleTargets(targets_);
+  hintBar_->AddStyleTargets(targets_);
+  targets_.namedControls.push_back(captionLabel_);
+  targets_.namedControls.push_back(closeIconZone_);
+  for (TCaptionButton* b : targets_.captionButtons) targets_.namedControls.push_back(b);
+  targets_.namedControls.push_back(menuBar_);
+  targets_.isActive = [this] { return isActiveWindow(); };
+  targets_.setClientWidth = [this](int panelWidth) { resize(panelWidth + 4, height()); };
+  targets_.playStartSound = [this](const QString& path) {
+    if (engine_->Output().IsOpen()) engine_->Samples().PreviewFile(path.toStdString());
+  };
+  targets_.clampHeight = [this] { SetWindowHeight(height()); };
+  targets_.afterLoad = [this] {
+    remote_->StyleLoaded();
+    for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_}) tool->PanelResized();
+    Relayout();
+  };
+}
+
+void TMainWindow::LayoutFrame() {
+  if (!topDock_ || !bottomDock_) return;
+  const int w = width();
+  captionPic_->resize(w, captionPic_->height());
+  const int top = kCaptionHeight;
+  topDock_->setGeometry(0, top, w, topDock_->DockHeight());
+  const int bottomHeight = bottomDock_->DockHeight();
+  bottomDock_->setGeometry(0, height() - bottomHeight, w, bottomHeight);
+  const int areaTop = top + topDock_->height();
+  const int areaHeight = std::max(0, height() - areaTop - bottomHeight);
+  const int left = leftSideWP_->Wallpaper().isNull() ? kSideWidth : leftSideWP_->Wallpaper().width();
+  const int right = rightSideWP_->Wallpaper().isNull() ? kSideWidth : rightSideWP_->Wallpaper().width();
+  leftSideWP_->setGeometry(0, areaTop, left, areaHeight);
+  rightSideWP_->setGeometry(w - right, areaTop, right, areaHeight);
+  gridsBox_->setGeometry(left, areaTop, std::max(0, w - left - right), areaHeight);
+  rows_->resize(gridsBox_->width(), std::max(rows_->LastRowBottom() + 14, areaHeight));
+}
+
+TWindowHeights TMainWindow::Heights() const {
+  return {RolledUpHeight(kCaptionHeight, topDock_->DockHeight(), bottomDock_->DockHeight()),
+          FullHeight(rows_->LastRowBottom(), kCaptionHeight + topDock_->DockHeight(), bottomDock_->DockHeight())};
+}
+
+void TMainWindow::SetWindowHeight(int wanted) {
+  const int h = ClampWindowHeight(wanted, Heights());
+  if (h != height()) resize(width(), h);
+}
+
+void TMainWindow::ToggleHeight() {
+  const QScreen* screen = this->screen();
+  const int screenHeight = screen ? screen->geometry().height() : 1024;
+  const THeightToggle next = ::ToggleHeight(height(), restoreHeight_, screenHeight, Heights());
+  restoreHeight_ = next.restoreHeight;
+  SetWindowHeight(next.height);
+  ClampTop();
+}
+
+void TMainWindow::ClampTop() {
+  const QScreen* screen = this->screen();
+  const int screenHeight = screen ? screen->geometry().height() : 1024;
+  const int top = ClampWindowTop(y(), height(), screenHeight, kCaptionHeight);
+  if (top != y()) move(x(), top);
+}
+
+void TMainWindow::Relayout() {
+  rows_->Relayout(!(MenuAction("&Hide position leds") && MenuAction("&Hide position leds")->isChecked()));
+  LayoutFrame();
+  const TWindowHeights h = Heights();
+  const bool rolledUp = height() <= h.rolledUp;
+  if (stored_.autoMaximize && !rolledUp)
+    SetWindowHeight(h.full);
+  else
+    SetWindowHeight(std::min(height(), h.full));
+  gridsBox_->verticalScrollBar()->setRange(0, std::max(0, RowScrollRange(rows_->LastRowBottom(), gridsBox_->height()) -
+                                                           gridsBox_->height()));
+}
+
+void TMainWindow::LoadStyle(const QString& name) {
+  style_.Load(name, targets_);
+  update();
+}
+
+void TMainWindow::ShowHint(const QString& text) { hintBar_->ShowHint(text); }
+
+QString TMainWindow::CaptionText() const { return captionLabel_->text(); }
+
+QAction* TMainWindow::MenuAction(const QString& text) const {
+  if (!mainMenu_) return nullptr;
+  std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+    for (QAction* a : menu->actions()) {
+      if (a->text() == text) return a;
+      if (a->menu())
+        if (QAction* found = find(a->menu())) return found;
+    }
+    return nullptr;
+  };
+  return find(mainMenu_);
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  LayoutFrame();
+  EditorButtonClicked(false, false);
+}
+
+void TMainWindow::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange) {
+    style_.ShowTitle(targets_, isActiveWindow());
+    if (isActiveWindow() && firstActivation_) FirstActivation();
+  }
+  QWidget::changeEvent(e);
+}
+
+void TMainWindow::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
+
+// ---------------------------------------------------------------- engine notifications
+
+void TMainWindow::BindEngine() {
+  TSequencer& sequencer = engine_->Sequencer();
+  sequencer.notify.ledPosition = [this](int step) { rows_->ShowPosition(step); };
+  sequencer.notify.startButtonChanged = [this](bool down) { remote_->ShowStartButton(down); };
+  sequencer.notify.tempoShown = [this](int bpm) { remote_->ShowTempo(bpm); };
+  sequencer.notify.clockModeChanged = [this] { ShowClockMode(); };
+  sequencer.notify.showDeviceSettings = [this](bool) { NotAvailable("The settings window"); };
+  TEditCommands& edit = engine_->Edit();
+  edit.notify.patternShown = [this](int pattern) { remote_->ShowPattern(pattern); };
+  edit.notify.rowChanged = [this](int) { rows_->RefreshRows(); };
+  edit.notify.allRowsChanged = [this] { rows_->RefreshRows(); };
+  edit.notify.rowsLayout = [this] { Relayout(); };
+  edit.notify.pasteEnabled = [this](bool on) {
+    if (QAction* paste = MenuAction("&Paste")) paste->setEnabled(on);
+  };
+  engine_->Samples().ui.showHint = [this](const std::string& text) { ShowHint(QString::fromStdString(text)); };
+  engine_->Samples().ui.updateMainWindow = [this] { Relayout(); };
+
+  TLoopDocumentHooks& hooks = document_->hooks;
+  // The document has applied the loop to the engine already; the controls follow.
+  hooks.afterLoad = [this](bool) {
+    remote_->ShowSongValues();
+    Relayout();
+  };
+  hooks.afterReset = [this] {
+    engine_->Sequencer().SetPlaylistPosition(0);
+    engine_->Mixer().ResetMasterFilter();
+    remote_->ShowSongValues();
+    if (QAction* collect = MenuAction("&Collect Samples...")) collect->setEnabled(false);
+  };
+  hooks.relayout = [this] { Relayout(); };
+  hooks.showHint = [this](const std::string& text) { ShowHint(QString::fromStdString(text)); };
+  hooks.captionChanged = [this](const std::string& caption) {
+    const QString text = caption.empty() ? QStringLiteral("Tamborix") : QString::fromStdString(caption);
+    captionLabel_->setText(text);
+    setWindowTitle(text);
+  };
+  hooks.recentFilesChanged = [this] { RebuildRecentMenu(); };
+}
+
+// ---------------------------------------------------------------- events
+
+bool TMainWindow::event(QEvent* e) {
+  const int type = e->type();
+  if (const THostMessageEvent* message = THostMessageEvent::From(e)) {
+    PostedMessage(type, message->Param());
+    return true;
+  }
+  if (e->type() == QEvent::StatusTip) {
+    // Leaving a control sends an empty tip; the last text stays readable.
+    const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+    if (!tip.isEmpty()) ShowHint(tip);
+    return true;
+  }
+  if (e->type() == QEvent::NonClientAreaMouseButtonDblClick) {
+    ToggleHeight();
+    return true;
+  }
+  return QWidget::event(e);
+}
