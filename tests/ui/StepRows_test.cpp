@@ -109,6 +109,14 @@ TEST_F(RowsFixture, MuteClicksMuteAndTheRightButtonSolos) {
     EXPECT_TRUE(song.Channel(c).on) << c;
     EXPECT_FALSE(stack->Row(c)->MuteButton()->Down()) << c;
   }
+  // The digit keys: a click of the mute button, or a solo with Ctrl; no channel 10 here.
+  stack->ClickMute(3);
+  EXPECT_FALSE(song.Channel(3).on);
+  EXPECT_TRUE(stack->Row(3)->MuteButton()->Down());
+  stack->Solo(0);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(song.Channel(c).on, c == 0) << c;
+  stack->ClickMute(9);
+  stack->Solo(9);
 }
 
 TEST_F(RowsFixture, SelectButtonsAndTheVolumeKnob) {

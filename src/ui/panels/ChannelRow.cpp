@@ -52,10 +52,7 @@ void TChannelRow::Build(QWidget* area) {
     emit Edited();
   });
   connect(mute_, &TImageButton::OnMouseDown, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers) {
-    if (button != Qt::RightButton) return;
-    SoloChannel(engine_.Song(), channel_);
-    emit MuteChanged(channel_);
-    emit Edited();
+    if (button == Qt::RightButton) Solo();
   });
 
   name_ = new TImageButton(area);
@@ -79,6 +76,12 @@ void TChannelRow::Build(QWidget* area) {
           [this](int step, int lane, QRect wheel, Qt::MouseButton button) {
             emit LaneWheelPressed(channel_, step, lane, wheel.translated(grid_->pos()), button);
           });
+}
+
+void TChannelRow::Solo() {
+  SoloChannel(engine_.Song(), channel_);
+  emit MuteChanged(channel_);
+  emit Edited();
 }
 
 void TChannelRow::OnNameMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {

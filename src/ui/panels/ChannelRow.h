@@ -38,6 +38,9 @@ class TChannelRow : public QObject {
   // Whether the row shows its channel folded (as of the last Refresh).
   bool Zipped() const { return zippedShown_; }
 
+  // A right press on the mute button: this channel alone, or all again.
+  void Solo();
+
   TKnob* VolumeKnob() const { return volume_; }
   TImageButton* MuteButton() const { return mute_; }
   TImageButton* NameButton() const { return name_; }

@@ -239,6 +239,14 @@ void TChannelRowStack::SetHideLeds(bool on) {
   LayoutRows();
 }
 
+void TChannelRowStack::ClickMute(int channel) {
+  if (TChannelRow* row = Row(channel)) row->MuteButton()->Click();
+}
+
+void TChannelRowStack::Solo(int channel) {
+  if (TChannelRow* row = Row(channel)) row->Solo();
+}
+
 void TChannelRowStack::SetWheelMode(int mode) {
   if (mode == engine_.Song().WheelMode()) return;
   engine_.Song().SetWheelMode(mode);

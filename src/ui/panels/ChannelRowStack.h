@@ -53,6 +53,11 @@ class TChannelRowStack : public TSmoothScrollBox {
   bool LedsAbove() const { return ledsAbove_; }
   bool HideLeds() const { return hideLeds_; }
 
+  // The digit keys: a mute button changes state and its click runs; with Ctrl, a solo as
+  // a right press on it. Channels that do not exist are ignored.
+  void ClickMute(int channel);
+  void Solo(int channel);
+
   // Wheel mode 0 (none), 1 (pan/volume wheels) or 2 (pitch/mix wheels): kept in the song,
   // every step grid repaints.
   void SetWheelMode(int mode);
