@@ -1,6 +1,7 @@
 // The channel rows of the main window driven by real mouse events: steps, drags, mute and
 // solo, the style's row offsets, re-layout when channels come and go, the row menu, drops.
 #include <QMenu>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,6 +72,25 @@ TEST_F(RowsFixture, ClicksSetAndClearOneStepOfTheClickedChannel) {
   EXPECT_EQ(song.Channel(1).StepMask(Pattern()), 1u << 15);
   QTest::mouseClick(Grid(1), Qt::LeftButton, Qt::NoModifier, CellCentre(15));
   EXPECT_EQ(song.Channel(1).StepMask(Pattern()), 0u);
+}
+
+// Records the regions a widget is asked to paint.
+struct PaintRecorder : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+TEST_F(RowsFixture, AClickRepaintsOnlyItsCell) {
+  QApplication::processEvents();
+  PaintRecorder recorder;
+  Grid(1)->installEventFilter(&recorder);
+  QTest::mouseClick(Grid(1), Qt::LeftButton, Qt::NoModifier, CellCentre(7));
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.painted, QRegion(Grid(1)->CellRect(7)));
+  EXPECT_EQ(Grid(1)->CellRect(7), QRect(7 * 16, 0, 16, 27));
 }
 
 TEST_F(RowsFixture, DragsPaintARunThatTheFirstStepDecides) {

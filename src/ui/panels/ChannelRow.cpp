@@ -164,8 +164,9 @@ void TChannelRow::Refresh() {
   name_->setPalette(pal);
   SetHint(name_, QString::fromStdString(TSong::NameHint(ch.name)));
   SetHint(select_, QString::fromStdString(TSong::SelectHint(ch.name)));
-  grid_->update();
 }
+
+void TChannelRow::RepaintSteps() { grid_->update(); }
 
 void TChannelRow::Place(const TRowPlacement& at) {
   const auto point = [&](TRowControl control) { return QPoint(at.at[control].x, at.at[control].y); };

@@ -31,9 +31,11 @@ class TChannelRow : public QObject {
   void SetLineMenu(QMenu* menu);
   // New pictures of a style (the lists keep their addresses; sizes may change).
   void ApplyStyle();
-  // Everything the row shows, read from the song: volume, mute, selection, name, colour,
-  // folded or not.
+  // The knob and buttons, read from the song: volume, mute, selection, name, colour,
+  // folded or not. The steps repaint apart, so that a selection change or a click
+  // repaints no more than it changed.
   void Refresh();
+  void RepaintSteps();
   void Place(const TRowPlacement& placement);
   // Whether the row shows its channel folded (as of the last Refresh).
   bool Zipped() const { return zippedShown_; }

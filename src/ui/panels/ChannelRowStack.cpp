@@ -180,11 +180,17 @@ void TChannelRowStack::SyncRows() {
 }
 
 void TChannelRowStack::RefreshRow(int channel) {
-  if (TChannelRow* row = Row(channel)) row->Refresh();
+  if (TChannelRow* row = Row(channel)) {
+    row->Refresh();
+    row->RepaintSteps();
+  }
 }
 
 void TChannelRowStack::RefreshAll() {
-  for (auto& row : rows_) row->Refresh();
+  for (auto& row : rows_) {
+    row->Refresh();
+    row->RepaintSteps();
+  }
 }
 
 void TChannelRowStack::StyleChanged() {
