@@ -72,6 +72,10 @@ void TChannelRow::Build(QWidget* area) {
 
   grid_ = new TStepGrid(song, channel_, area);
   connect(grid_, &TStepGrid::StepEdited, this, &TChannelRow::Edited);
+  // The right button has work of its own on every part of a row; no window behind it may
+  // open a context menu as well.
+  for (QWidget* w : std::initializer_list<QWidget*>{volume_, mute_, name_, select_, grid_})
+    w->setContextMenuPolicy(Qt::PreventContextMenu);
   connect(grid_, &TStepGrid::LaneWheelPressed, this,
           [this](int step, int lane, QRect wheel, Qt::MouseButton button) {
             emit LaneWheelPressed(channel_, step, lane, wheel.translated(grid_->pos()), button);

@@ -93,6 +93,7 @@ void TChannelRowStack::BuildLineMenu() {
 void TChannelRowStack::RunRowMenu(int command) {
   TEditCommands& edit = engine_.Edit();
   TSong& song = engine_.Song();
+  if (song.ChannelCount() == 0) return;
   const int channel = std::clamp(menuChannel_, 0, song.ChannelCount() - 1);
   switch (command) {
     case MenuCut: edit.RunFromRowMenu(channel, TEditCommand::Cut); break;
