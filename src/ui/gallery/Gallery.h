@@ -22,6 +22,10 @@ class TWaveScope;
 class TPeakMeter;
 class TKnob;
 class TWallpaperPanel;
+class TChannelRowStack;
+class TEngine;
+class TDirectHostLink;
+class TFixedDialogService;
 
 class TGalleryWindow : public QWidget {
   Q_OBJECT
@@ -75,9 +79,10 @@ class TGalleryWindow : public QWidget {
   TDragSpinner* bpmUpDown_ = nullptr;
   std::vector<TTrackSlider*> sliders_;
 
-  struct Row;
-  std::vector<std::unique_ptr<Row>> rows_;
-  std::vector<QWidget*> zippedButtons_;
+  std::unique_ptr<TDirectHostLink> host_;
+  std::unique_ptr<TFixedDialogService> dialogs_;
+  std::unique_ptr<TEngine> engine_;
+  TChannelRowStack* rowStack_ = nullptr;
   std::function<void()> fitPad_;
 
   TSampleData mixSample_;
