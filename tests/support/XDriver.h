@@ -149,8 +149,14 @@ class TWindow {
     Xdo(command + " sleep 0.02 mouseup " + std::to_string(button));
   }
 
-  // Keys as xdotool names them: "space", "ctrl+s", "KP_Add", "5", "ctrl+3".
-  void Key(const std::string& keys) const { Xdo("key --window " + Id_() + " " + keys); }
+  // Keys as xdotool names them: "space", "ctrl+s", "KP_Add", "5", "ctrl+3". A key that
+  // closes the window makes xdotool fail on the release it sends after: that is no fault.
+  void Key(const std::string& keys) const {
+    if (!Run("xdotool key --window " + Id_() + " " + keys)) {
+      EXPECT_FALSE(Exists()) << "xdotool key --window " << Id_() << " " << keys;
+    }
+  }
+  bool Exists() const { return Run("xdotool getwindowname " + Id_()); }
   void KeyDown(const std::string& key) const { Xdo("keydown --window " + Id_() + " " + key); }
   void KeyUp(const std::string& key) const { Xdo("keyup --window " + Id_() + " " + key); }
   bool Focus() const {
@@ -283,12 +289,13 @@ class TAppRun {
   }
 
   // A visible top-level window of this program whose title matches the regular expression.
+  // (xdotool's search takes any one condition by default: --all makes it take them all.)
   TWindow WaitForWindow(const std::string& titlePattern, std::chrono::milliseconds timeout = 15s) {
     TWindow found;
     WaitFor(
         [&] {
           if (!Running()) return true;
-          const auto [ok, text] = Capture("xdotool search --onlyvisible --pid " + std::to_string(pid_) +
+          const auto [ok, text] = Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
                                           " --name " + Quote(titlePattern));
           if (!ok) return false;
           std::istringstream ids(text);
@@ -303,7 +310,7 @@ class TAppRun {
   bool WindowGone(const std::string& titlePattern, std::chrono::milliseconds timeout = 5s) {
     return WaitFor(
         [&] {
-          return !Running() || !Run("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " --name " +
+          return !Running() || !Run("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " --name " +
                                     Quote(titlePattern));
         },
         timeout, 50ms);
