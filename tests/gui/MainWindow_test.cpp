@@ -185,6 +185,32 @@ TEST_F(MainWindowOnX, DetachingTheRemotePanelShrinksTheWindowAndDockingGrowsItAg
   EXPECT_TRUE(WaitFor([&] { return Height() == full; }, 3s)) << Height() << " instead of " << full;
 }
 
+std::vector<bool> ChannelsOn(const nlohmann::json& info) {
+  std::vector<bool> on;
+  for (const auto& channel : info.at("channels")) on.push_back(channel.at("on").get<bool>());
+  return on;
+}
+
+TEST_F(MainWindowOnX, DigitKeysMuteAndWithCtrlSoloAndCtrlSSavesIt) {
+  Start();
+  const auto saved = [&](const std::vector<bool>& expected) {
+    const auto before = fs::last_write_time(loop);
+    window.Key("ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(loop) != before; }, 5s)) << "Ctrl+S saved nothing";
+    const auto info = Saved();
+    return !info.is_null() && ChannelsOn(info) == expected;
+  };
+  window.Key("2");
+  window.Key("5");  // no fifth channel: nothing happens
+  window.Key("0");  // nor a tenth
+  EXPECT_TRUE(saved({true, false, true, true}));
+  window.Key("ctrl+3");
+  EXPECT_TRUE(saved({false, false, true, false}));
+  window.Key("ctrl+3");  // the only one on: solo again turns every channel on
+  window.Key("1");
+  EXPECT_TRUE(saved({false, true, true, true}));
+}
+
 // With the JACK server of the test script as the sound output.
 struct MainWindowPlaying : MainWindowOnX {
   std::optional<int> output;
