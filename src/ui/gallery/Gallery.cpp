@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "base/Colour.h"
-#include "model/SongModel.h"
+#include "engine/Engine.h"
 #include "ui/controls/DragHandle.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/NumberBox.h"
@@ -25,12 +25,12 @@
 #include "ui/controls/PeakMeter.h"
 #include "ui/controls/WaveScope.h"
 #include "ui/controls/PianoKeyboard.h"
+#include "ui/panels/ChannelRowStack.h"
+#include "ui/panels/HintBar.h"
+#include "ui/panels/RemotePanel.h"
 #include "ui/skin/CaptionButtons.h"
 #include "ui/skin/SkinMenuBar.h"
 #include "ui/skin/WallpaperPanel.h"
-#include "ui/panels/HintBar.h"
-#include "ui/panels/RemotePanel.h"
-#include "engine/Engine.h"
 
 namespace {
 
@@ -40,52 +40,9 @@ constexpr int kMenuLineHeight = 27;
 constexpr int kRemoteHeight = 71;
 constexpr int kHintHeight = 20;
 constexpr int kAreaHeight = 368;
+constexpr int kRowsHeight = 152;  // the channel rows at the top of the area
 constexpr uint32_t kFormColour = 4210752;
 constexpr uint32_t kLabelColour = 0x00A09890;
-
-// Draws a channel's sixteen steps the way the row control does: cell pictures (the second
-// group of four in the other pair), the position LEDs below, and the lane wheels of lit
-// steps in wheel mode.
-class TStepRowPreview : public QWidget {
- public:
-  TStepRowPreview(TStyle& style, QWidget* parent) : QWidget(parent), style_(style) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-  uint16_t steps = 0;
-  int led = -1;
-  int wheelMode = 0;
-  uint8_t upper[16] = {};
-  uint8_t lower[16] = {};
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    const TImageList& cells = style_.noteBtn;
-    const TImageList& wheels = style_.smallWheel;
-    const int k = wheels.Count() - 1;
-    for (int n = 15; n >= 0; --n) {
-      const int x = 16 * n;
-      const bool on = (steps >> n) & 1;
-      const int picture = (on ? 1 : 0) + 2 * ((n / 4) % 2);
-      if (wheelMode > 0 && on && k > 0) {
-        wheels.Draw(p, x + 1, 0, (k * upper[n] + 63) / 127);
-        wheels.Draw(p, x + 1, 13, (k * lower[n] + 63) / 127);
-        p.save();
-        p.setClipRegion(QRegion(x, 0, 16, 27).subtracted(QRegion(x + 1, 0, 15, 28)));
-        cells.Draw(p, x, 0, picture);
-        p.restore();
-      } else {
-        cells.Draw(p, x, 0, picture);
-      }
-    }
-    if (height() >= 46)
-      for (int n = 15; n >= 0; --n) style_.posLed.Draw(p, 16 * n, 27, n == led ? 1 : 0);
-  }
-
- private:
-  TStyle& style_;
-};
 
 // Step keyboards of the note editor: octave pictures stacked from the bottom and a mark on
 // each step's note.
@@ -156,22 +113,8 @@ TSampleData DrumHit(int frames, double pitch) {
 
 }  // namespace
 
-struct TGalleryWindow::Row {
-  TKnob* volume = nullptr;
-  TImageButton* mute = nullptr;
-  TImageButton* name = nullptr;
-  TImageButton* select = nullptr;
-  TStepRowPreview* steps = nullptr;
-  bool leds = false;
-};
-
 TGalleryWindow::TGalleryWindow(const QString& appFolder, const QString& styleName, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      style_(appFolder),
-      host_(std::make_unique<TDirectHostLink>()),
-      dialogs_(std::make_unique<TFixedDialogService>(TDialogAnswer::Cancel)),
-      engine_(std::make_unique<TEngine>(*host_, *dialogs_)) {
-  engine_->CreateInitialSong();
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), style_(appFolder) {
   setObjectName("GalleryForm");
   setWindowTitle("Tamborix controls");
   QPalette pal = palette();
@@ -192,6 +135,12 @@ TGalleryWindow::TGalleryWindow(const QString& appFolder, const QString& styleNam
 
   mixSample_ = DrumHit(2000, 9);
   drumSample_ = DrumHit(3000, 14);
+
+  // One engine that plays nothing: the remote panel and the rows work on its song.
+  host_ = std::make_unique<TDirectHostLink>();
+  dialogs_ = std::make_unique<TFixedDialogService>(TDialogAnswer::Ok);
+  engine_ = std::make_unique<TEngine>(*host_, *dialogs_);
+  engine_->CreateInitialSong();
 
   BuildFrame();
   BuildMenu();
@@ -278,6 +227,7 @@ void TGalleryWindow::BuildFrame() {
     resize(w, height());
     captionPic_->resize(w, kCaptionHeight);
     backWP_->resize(w - 6, backWP_->height());
+    if (rowStack_) rowStack_->resize(w - 6, kRowsHeight);
     rightSideWP_->move(w - 3, rightSideWP_->y());
   };
 }
@@ -318,7 +268,7 @@ void TGalleryWindow::BuildMenu() {
 }
 
 void TGalleryWindow::BuildRemotePanel() {
-  // The main window's own remote panel, on an engine that plays nothing.
+  // The main window's own remote panel.
   remote_ = new TRemotePanel(*engine_, style_, this);
   remote_->move(2, kCaptionHeight + kMenuLineHeight);
   menuPic_ = remote_;
@@ -331,92 +281,74 @@ void TGalleryWindow::BuildRemotePanel() {
     infoLabel_->setText(QString("Tempo %1 BPM").arg(bpm));
   };
   connect(remote_, &TRemotePanel::Hint, infoLabel_, &QLabel::setText);
-  connect(remote_, &TRemotePanel::WheelModeChanged, this, [this](int mode) {
-    for (auto& row : rows_) {
-      row->steps->wheelMode = mode;
-      row->steps->update();
-    }
-  });
-  // A still picture of a playing loop: a drum hit in the scope, peaks in the meter, the
-  // start button down and the volume wheels on.
+  connect(remote_, &TRemotePanel::WheelModeChanged, this, [this](int mode) { rowStack_->SetWheelMode(mode); });
+  // A still picture of a playing loop: a drum hit in the scope, peaks in the meter and the
+  // start button down.
   remote_->SetScopeEnabled(true);
   remote_->MixScope()->SetSample(&mixSample_);
   engine_->Mixer().leftPeak = 24000;
   engine_->Mixer().rightPeak = 17000;
   remote_->ScopeTick();
   remote_->ShowStartButton(true);
-  remote_->SetWheelMode(1);
   remote_->AddStyleTargets(targets_);
 }
 
 void TGalleryWindow::BuildChannelArea() {
-  // Channel rows as the main window shows them.
+  // The channel rows of the main window, on a song of their own.
+  TSong& song = engine_->Song();
+  song.AddChannel();
   struct RowSetup {
     const char* name;
     uint16_t steps;
-    bool muted, selected;
+    bool muted, zipped;
     int volume;
   };
-  const RowSetup rowSetups[3] = {
-      {"KICK", 0x1111 | 0x0200, false, true, 110},
-      {"SNARE", 0x1010, false, false, 92},
-      {"HATS", 0x5555, true, false, 70},
+  const RowSetup rowSetups[5] = {
+      {"KICK", 0x1111 | 0x0200, false, false, 110}, {"SNARE", 0x1010, false, false, 92},
+      {"HATS", 0x5555, true, false, 70},            {"CLAP", 0x1000, false, true, 100},
+      {"RIDE", 0x8888, false, true, 100},
   };
-  for (const RowSetup& setup : rowSetups) {
-    auto row = std::make_unique<Row>();
-    row->volume = new TKnob(backWP_);
-    row->volume->SetMax(127);
-    row->volume->SetValue(setup.volume);
-    row->volume->SetBorder(false);
-    SetHint(row->volume, "|Channel Volume");
-    row->mute = new TImageButton(backWP_);
-    row->mute->SetDown(setup.muted);
-    SetHint(row->mute, "|Mute / Solo");
-    row->name = new TImageButton(backWP_);
-    row->name->SetCaption(setup.name);
-    row->name->SetStayDown(true);
-    SetHint(row->name, QString("|") + setup.name);
-    row->select = new TImageButton(backWP_);
-    row->select->SetDown(setup.selected);
-    SetHint(row->select, QString("|Select ") + setup.name);
-    row->steps = new TStepRowPreview(style_, backWP_);
-    row->steps->steps = setup.steps;
+  const int pattern = song.EditedPattern();
+  for (int c = 0; c < 5; ++c) {
+    const RowSetup& setup = rowSetups[c];
+    TChannel& channel = song.Channel(c);
+    song.SetChannelName(c, setup.name);
+    channel.SetStepMask(pattern, setup.steps);
+    channel.on = !setup.muted;
+    channel.volume = setup.volume;
     for (int s = 0; s < 16; ++s) {
-      row->steps->upper[s] = static_cast<uint8_t>(64 + 40 * std::sin(s * 0.8));
-      row->steps->lower[s] = static_cast<uint8_t>(30 + 6 * s);
+      channel.SetLane(pattern, LanePan, s, static_cast<int>(64 + 40 * std::sin(s * 0.8)));
+      channel.SetLane(pattern, LaneVolume, s, 30 + 6 * s);
     }
-    TKnob* volume = row->volume;
-    connect(volume, &TKnob::OnChange, this, [this, volume] { infoLabel_->setText(QString("vol %1").arg(volume->Value())); });
-    targets_.smallWheels.push_back(row->volume);
-    rows_.push_back(std::move(row));
   }
-  rows_[0]->leds = true;
-  rows_[0]->steps->led = ledStep_;
-  rows_[2]->steps->wheelMode = 1;
-  for (int i = 0; i < 2; ++i) {
-    auto* zipped = new TImageButton(backWP_);
-    SetHint(zipped, i == 0 ? "|CLAP" : "|RIDE");
-    zippedButtons_.push_back(zipped);
-  }
+  song.Channel(1).colour = 0x0040A8F0;
+  for (int c = 3; c < 5; ++c) song.SetZipped(c, true);
+  song.SelectExclusive(0);
+  song.SetModified(false);
+
+  rowStack_ = new TChannelRowStack(*engine_, style_, backWP_);
+  rowStack_->setGeometry(0, 0, backWP_->width(), kRowsHeight);
+  rowStack_->ShowPlayingStep(ledStep_);
+  connect(rowStack_, &TChannelRowStack::HintText, infoLabel_, &QLabel::setText);
 
   // Knobs of the channel settings window.
   const char* knobNames[5] = {"PAN", "VOL", "FX", "RES", "CUT"};
   const int knobValues[5] = {64, 100, 30, 90, 127};
   for (int i = 0; i < 5; ++i) {
     auto* knob = new TKnob(backWP_);
-    knob->move(10 + 32 * i, 150);
+    knob->move(10 + 32 * i, 156);
     knob->SetMax(127);
     knob->SetValue(knobValues[i]);
     SetHint(knob, QString("|") + knobNames[i] + " knob: drag up or down, right button for fine steps");
     connect(knob, &TKnob::OnChange, this,
             [this, knob, i, knobNames] { infoLabel_->setText(QString("%1 %2").arg(knobNames[i]).arg(knob->Value())); });
     targets_.middleWheels.push_back(knob);
-    SmallLabel(knobNames[i], backWP_, 10 + 32 * i, 176, 30);
+    SmallLabel(knobNames[i], backWP_, 10 + 32 * i, 182, 30);
   }
 
   auto* keys = new TPianoKeyboard(backWP_);
   keys->setObjectName("Keyboard");
-  keys->setGeometry(176, 146, 203, 42);
+  keys->setGeometry(176, 152, 203, 42);
   keys->SetNoteWidth(7);
   SetHint(keys, "|Play a note: lower on the key plays louder");
   connect(keys, &TPianoKeyboard::OnNoteOn, this,
@@ -430,7 +362,7 @@ void TGalleryWindow::BuildChannelArea() {
     auto* b = new TImageButton(backWP_);
     b->setObjectName(laneNames[i]);
     targets_.namedControls.push_back(b);
-    b->move(laneX[i], 198);
+    b->move(laneX[i], 204);
     SetHint(b, laneHints[i]);
     targets_.laneButtons[static_cast<size_t>(i)] = b;
     connect(b, &TImageButton::OnClick, this, [this, i] {
@@ -440,17 +372,17 @@ void TGalleryWindow::BuildChannelArea() {
   targets_.laneButtons[0]->SetDown(true);
 
   auto* keyb = new TKeybPreview(style_, backWP_);
-  keyb->setGeometry(8, 216, 96, 112);
+  keyb->setGeometry(8, 222, 96, 112);
   keyb->notes = {60, 64, -1, 67, 70, 61};
   SetHint(keyb, "|Step notes");
 
   sampleScope_ = new TWaveScope(backWP_);
-  sampleScope_->setGeometry(192, 196, 89, 38);
+  sampleScope_->setGeometry(192, 202, 89, 38);
   sampleScope_->SetStyle(TWaveScope::StyleBars);
   sampleScope_->SetSample(&drumSample_);
   SetHint(sampleScope_, "|Sample scope (bars)");
   auto* dots = new TWaveScope(backWP_);
-  dots->setGeometry(287, 196, 92, 38);
+  dots->setGeometry(287, 202, 92, 38);
   dots->SetStyle(TWaveScope::StyleDots);
   dots->SetBackColor(0x00101010);
   dots->SetLineColor(0x0060C0FF);
@@ -461,14 +393,14 @@ void TGalleryWindow::BuildChannelArea() {
   // Controls that carry their own pictures.
   auto* vertical = new TTrackSlider(backWP_);
   vertical->setObjectName("BuiltinSlider");
-  vertical->setGeometry(112, 216, 34, 112);
+  vertical->setGeometry(112, 222, 34, 112);
   vertical->SetRange(0, 128);
   vertical->SetFrequency(16);
   vertical->SetPageSize(8);
   vertical->SetPosition(40);
   SetHint(vertical, "|Slider with the built-in knob");
   auto* horizontal = new TTrackSlider(backWP_);
-  horizontal->setGeometry(152, 240, 160, 34);
+  horizontal->setGeometry(152, 246, 160, 34);
   horizontal->SetOrientation(TTrackSlider::Horizontal);
   horizontal->SetRange(-1200, 1200);
   horizontal->SetFrequency(300);
@@ -479,12 +411,12 @@ void TGalleryWindow::BuildChannelArea() {
           [this, horizontal] { infoLabel_->setText(QString("Pitch %1 cents").arg(horizontal->Position())); });
 
   auto* spinner = new TDragSpinner(backWP_);
-  spinner->move(318, 242);
+  spinner->move(318, 248);
   spinner->SetMax(99);
   spinner->SetValue(12);
   SetHint(spinner, "|Spinner with the built-in arrows");
   auto* pick = new TNumberBox(backWP_);
-  pick->setGeometry(338, 244, 44, 21);
+  pick->setGeometry(338, 250, 44, 21);
   pick->SetMinValue(-1);
   pick->SetMaxValue(127);
   pick->SetValue(36);
@@ -492,22 +424,22 @@ void TGalleryWindow::BuildChannelArea() {
   connect(spinner, &TDragSpinner::OnChange, this, [spinner, pick] { pick->SetValue(spinner->Value()); });
 
   auto* gauge = new TProgressGauge(backWP_);
-  gauge->setGeometry(152, 280, 230, 20);
+  gauge->setGeometry(152, 286, 230, 20);
   gauge->SetPosition(66);
   SetHint(gauge, "|Render progress");
 
   auto* plain = new TCaptionButton(backWP_);
-  plain->move(154, 310);
+  plain->move(154, 316);
   SetHint(plain, "|Caption button");
   auto* toggle = new TCaptionButton(backWP_);
-  toggle->move(174, 310);
+  toggle->move(174, 316);
   toggle->SetStyle(TCaptionButton::StyleToggle);
   toggle->SetImageIndex(2);
   SetHint(toggle, "|Caption button that toggles");
   targets_.captionButtons.push_back(plain);
   targets_.captionButtons.push_back(toggle);
   auto* bevel = new TDragHandle(backWP_);
-  bevel->setGeometry(196, 306, 186, 20);
+  bevel->setGeometry(196, 312, 186, 20);
   bevel->SetMoveControl(this);
   SetHint(bevel, "|Drag this bevel to move the window");
   auto* bevelLabel = SmallLabel("DRAG TO MOVE THE WINDOW", bevel, 0, 4, 186);
@@ -515,7 +447,7 @@ void TGalleryWindow::BuildChannelArea() {
   bevelLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   auto* scrollBox = new TSmoothScrollBox(backWP_);
-  scrollBox->setGeometry(152, 334, 230, 27);
+  scrollBox->setGeometry(152, 340, 230, 27);
   scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* strip = new TWallpaperPanel;
@@ -529,28 +461,8 @@ void TGalleryWindow::BuildChannelArea() {
 }
 
 void TGalleryWindow::LayoutChannelRows() {
-  const auto& offsets = style_.chanBtns;
-  int y = 6;
-  for (auto& row : rows_) {
-    row->mute->SetImList(&style_.muteBtn);
-    row->name->SetImList(&style_.setBtn);
-    row->select->SetImList(&style_.selectBtn);
-    row->steps->resize(256, row->leds ? 46 : 27);
-    row->volume->move(offsets[0].x, y + offsets[0].y);
-    row->mute->move(offsets[1].x, y + offsets[1].y);
-    row->name->move(offsets[2].x, y + offsets[2].y);
-    row->select->move(offsets[3].x, y + offsets[3].y);
-    row->steps->move(offsets[4].x, y + offsets[4].y);
-    row->steps->update();
-    y = row->steps->y() + row->steps->height() + 3;
-  }
-  int x = 0;
-  for (QWidget* w : zippedButtons_) {
-    auto* b = static_cast<TImageButton*>(w);
-    b->SetImList(&style_.zipped);
-    b->move(offsets[2].x + x, y + 4);
-    x += b->width() + 7;
-  }
+  rowStack_->BackPanel()->SetWallpaper(style_.back);
+  rowStack_->StyleChanged();
   remote_->StyleLoaded();
 }
 
@@ -575,10 +487,10 @@ void TGalleryWindow::SetAnimated(bool on) {
 
 void TGalleryWindow::Tick() {
   ledStep_ = (ledStep_ + 1) % 16;
-  rows_[0]->steps->led = ledStep_;
-  rows_[0]->steps->update();
+  rowStack_->ShowPlayingStep(ledStep_);
   // The meter falls as the main window's scope timer lets it, two ticks per step here.
-  if ((rows_[0]->steps->steps >> ledStep_) & 1) {
+  const TSong& song = engine_->Song();
+  if (song.Channel(0).GetStep(song.EditedPattern(), ledStep_) == 1) {
     engine_->Mixer().leftPeak = 32767;
     engine_->Mixer().rightPeak = 30000;
   }

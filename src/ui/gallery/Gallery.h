@@ -22,6 +22,7 @@ class TWaveScope;
 class TPeakMeter;
 class TKnob;
 class TWallpaperPanel;
+class TChannelRowStack;
 class TRemotePanel;
 class TEngine;
 class TDirectHostLink;
@@ -57,9 +58,6 @@ class TGalleryWindow : public QWidget {
   void Tick();
 
   TStyle style_;
-  std::unique_ptr<TDirectHostLink> host_;
-  std::unique_ptr<TFixedDialogService> dialogs_;
-  std::unique_ptr<TEngine> engine_;
   TStyleTargets targets_;
   TWallpaperPanel* captionPic_ = nullptr;
   TWallpaperPanel* mainMenuPic_ = nullptr;
@@ -76,9 +74,10 @@ class TGalleryWindow : public QWidget {
   TWaveScope* sampleScope_ = nullptr;
   TRemotePanel* remote_ = nullptr;
 
-  struct Row;
-  std::vector<std::unique_ptr<Row>> rows_;
-  std::vector<QWidget*> zippedButtons_;
+  std::unique_ptr<TDirectHostLink> host_;
+  std::unique_ptr<TFixedDialogService> dialogs_;
+  std::unique_ptr<TEngine> engine_;
+  TChannelRowStack* rowStack_ = nullptr;
 
   TSampleData mixSample_;
   TSampleData drumSample_;
