@@ -285,9 +285,9 @@ TEST_F(MainWindowTest, RollsUpDocksAndFloatsWithTheRightHeights) {
   const QPoint grab = remote.mapToGlobal(QPoint(3, 30));
   remote.BeginDrag(grab);
   ASSERT_TRUE(remote.Dragging());
-  QTest::mouseMove(&remote, remote.mapFromGlobal(grab + QPoint(300, 400)));
+  QTest::mouseMove(&remote, remote.mapFromGlobal(grab + QPoint(450, 0)));
   EXPECT_EQ(remote.OutlineDock(), nullptr);
-  QTest::mouseRelease(&remote, Qt::RightButton, {}, remote.mapFromGlobal(grab + QPoint(300, 400)));
+  QTest::mouseRelease(&remote, Qt::RightButton, {}, remote.mapFromGlobal(grab + QPoint(450, 0)));
   EXPECT_FALSE(remote.Docked());
   EXPECT_EQ(window->height(), h.full - 71);
   EXPECT_EQ(window->Heights().rolledUp, h.rolledUp - 71);

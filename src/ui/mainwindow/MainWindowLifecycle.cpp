@@ -10,7 +10,7 @@
 #include "engine/Engine.h"
 #include "frontend/LoopDocument.h"
 #include "ui/controls/ImageButton.h"
-#include "ui/mainwindow/ChannelArea.h"
+#include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowParts.h"
 #include "ui/mainwindow/ToolDock.h"
