@@ -60,6 +60,8 @@ void TMainWindowSettings::Load(const TSettingsStore& s) {
   autoMaximize = flag("Auto Maximize", true);
   splashScreen = flag("Splash Screen", true);
   closeDS = flag("Close DS", false);
+  mouseUse = flag("Mouse Use", true);
+  ledsOver = flag("LedsOver", false);
   const auto x = s.ReadString(MainSettingsKey("WindowX"));
   const auto y = s.ReadString(MainSettingsKey("WindowY"));
   hasWindowPosition = x && y;
@@ -88,6 +90,8 @@ void TMainWindowSettings::Save(TSettingsStore& s) const {
   flag("Auto Maximize", autoMaximize);
   flag("Splash Screen", splashScreen);
   flag("Close DS", closeDS);
+  flag("Mouse Use", mouseUse);
+  flag("LedsOver", ledsOver);
   integer("WindowX", windowX);
   integer("WindowY", windowY);
   flag("Use WAV only", useWavOnly);

@@ -56,6 +56,8 @@ struct TMainWindowSettings {
   bool autoMaximize = true;
   bool splashScreen = true;
   bool closeDS = false;
+  bool mouseUse = true;      // "&Use both mouse buttons"
+  bool ledsOver = false;     // "&Position leds over knobs"
   int windowX = 0, windowY = 0;
   bool hasWindowPosition = false;  // both stored values were there
   bool useWavOnly = true;

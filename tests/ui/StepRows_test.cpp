@@ -234,6 +234,22 @@ TEST_F(RowsFixture, RowsFollowChannelsAddedInsertedZippedAndDeleted) {
   for (int c = 0; c < 5; ++c) EXPECT_NE(stack->Row(c)->NameButton()->Caption(), "snare");
 }
 
+TEST_F(RowsFixture, LedsRunOnlyWhileTheShownPatternPlays) {
+  stack->ShowPlayingStep(5);
+  EXPECT_TRUE(Grid(3)->LedLit(5));
+  EXPECT_TRUE(Grid(0)->LedLit(5));  // in every row, though here only one row shows LEDs
+  engine.Edit().PatternSelectorChange(2);  // without "Loop patterns" the shown one plays
+  EXPECT_TRUE(Grid(3)->LedLit(5));
+  // Playing the song: an empty playlist starts with pattern 1, not the shown pattern 2.
+  engine.Sequencer().ToggleLoop();
+  EXPECT_FALSE(Grid(3)->LedLit(5));
+  engine.Sequencer().ToggleLoop();  // the shown pattern again, from the next step on
+  stack->ShowPlayingStep(6);
+  EXPECT_TRUE(Grid(3)->LedLit(6));
+  engine.Sequencer().notify.ledPosition(-1);  // a stop
+  EXPECT_FALSE(Grid(3)->LedLit(6));
+}
+
 TEST_F(RowsFixture, BackgroundDragsScrollTheRows) {
   while (song.ChannelCount() < 12) song.AddChannel();
   ASSERT_GT(stack->BackPanel()->height(), stack->height());

@@ -38,6 +38,7 @@ class TStepGrid : public QWidget {
   int LedPosition() const { return ledPosition_; }
   // The playing patterns changed: the lit LED goes dark or lights again.
   void SetPatternPlaying(bool playing);
+  bool LedLit(int step) const { return patternPlaying_ && step == ledPosition_; }
 
   QRect CellRect(int step) const;
   QRect LedRect(int step) const;
@@ -64,7 +65,6 @@ class TStepGrid : public QWidget {
   void Press(Qt::MouseButton button, QPoint at, Qt::MouseButtons held);
   void Paint(QPoint at, Qt::MouseButtons held);
   void DrawCell(QPainter& p, int step, uint16_t mask, int wheelMode) const;
-  bool LedLit(int step) const { return patternPlaying_ && step == ledPosition_; }
 
   TSong& song_;
   int channel_;

@@ -26,6 +26,8 @@
 #include "ui/controls/WaveScope.h"
 #include "ui/controls/PianoKeyboard.h"
 #include "ui/panels/ChannelRowStack.h"
+#include "ui/panels/HintBar.h"
+#include "ui/panels/RemotePanel.h"
 #include "ui/skin/CaptionButtons.h"
 #include "ui/skin/SkinMenuBar.h"
 #include "ui/skin/WallpaperPanel.h"
@@ -70,25 +72,6 @@ class TKeybPreview : public QWidget {
       const int y = height() - (n / 12) * 56 - kOffset[n % 12] - 8;
       style_.keybKeys.Draw(p, x, y, 4 + kKind[n % 12]);
     }
-  }
-
- private:
-  TStyle& style_;
-};
-
-class TPadPreview : public QWidget {
- public:
-  TPadPreview(TStyle& style, QWidget* parent) : QWidget(parent), style_(style) {}
-  int value = 1;
-  void Fit() {
-    if (!style_.patPad.Empty()) resize(style_.patPad.Width(), style_.patPad.Height());
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    style_.patPad.Draw(p, 0, 0, value >= 1 && value <= 9 ? value : 0);
   }
 
  private:
@@ -153,6 +136,12 @@ TGalleryWindow::TGalleryWindow(const QString& appFolder, const QString& styleNam
   mixSample_ = DrumHit(2000, 9);
   drumSample_ = DrumHit(3000, 14);
 
+  // One engine that plays nothing: the remote panel and the rows work on its song.
+  host_ = std::make_unique<TDirectHostLink>();
+  dialogs_ = std::make_unique<TFixedDialogService>(TDialogAnswer::Ok);
+  engine_ = std::make_unique<TEngine>(*host_, *dialogs_);
+  engine_->CreateInitialSong();
+
   BuildFrame();
   BuildMenu();
   BuildRemotePanel();
@@ -210,9 +199,6 @@ void TGalleryWindow::BuildFrame() {
   mainMenuPic_ = new TWallpaperPanel(this);
   mainMenuPic_->setObjectName("MainMenuPic");
   mainMenuPic_->setGeometry(2, kCaptionHeight, kPanelWidth, kMenuLineHeight);
-  menuPic_ = new TWallpaperPanel(this);
-  menuPic_->setObjectName("MenuPic");
-  menuPic_->setGeometry(2, kCaptionHeight + kMenuLineHeight, kPanelWidth, kRemoteHeight);
 
   const int areaTopY = kCaptionHeight + kMenuLineHeight + kRemoteHeight;
   leftSideWP_ = new TWallpaperPanel(this);
@@ -223,30 +209,19 @@ void TGalleryWindow::BuildFrame() {
   rightSideWP_ = new TWallpaperPanel(this);
   rightSideWP_->setGeometry(width() - 3, areaTopY, 3, kAreaHeight);
 
-  bottomPic_ = new TWallpaperPanel(this);
-  bottomPic_->setObjectName("BottomPic");
-  bottomPic_->setGeometry(2, areaTopY + kAreaHeight, kPanelWidth, kHintHeight);
-  infoLabel_ = new QLabel(bottomPic_);
-  infoLabel_->setObjectName("InfoLabel");
-  infoLabel_->setGeometry(33, 3, 178, 14);
-  QFont hintFont("Arial");
-  hintFont.setBold(true);
-  hintFont.setPixelSize(11);
-  infoLabel_->setFont(hintFont);
-  QPalette hintPal = infoLabel_->palette();
-  hintPal.setColor(QPalette::WindowText, ToQColor(11575440));
-  infoLabel_->setPalette(hintPal);
+  auto* hintBar = new THintBar(this);
+  hintBar->move(2, areaTopY + kAreaHeight);
+  bottomPic_ = hintBar;
+  infoLabel_ = hintBar->InfoLabel();
+  hintBar->AddStyleTargets(targets_);
 
   targets_.captionPic = captionPic_;
   targets_.mainMenuPic = mainMenuPic_;
-  targets_.menuPic = menuPic_;
-  targets_.bottomPic = bottomPic_;
   targets_.backWP = backWP_;
   targets_.leftSideWP = leftSideWP_;
   targets_.rightSideWP = rightSideWP_;
   targets_.captionLabel = captionLabel_;
-  targets_.hintLabel = infoLabel_;
-  targets_.namedControls = {captionLabel_, minBtn, closeBtn, infoLabel_};
+  targets_.namedControls.insert(targets_.namedControls.end(), {captionLabel_, minBtn, closeBtn});
   targets_.setClientWidth = [this](int panelWidth) {
     const int w = panelWidth + 4;
     resize(w, height());
@@ -293,135 +268,33 @@ void TGalleryWindow::BuildMenu() {
 }
 
 void TGalleryWindow::BuildRemotePanel() {
-  auto name = [](QWidget* w, const char* n, const char* hint) {
-    w->setObjectName(n);
-    if (hint) SetHint(w, hint);
+  // The main window's own remote panel.
+  remote_ = new TRemotePanel(*engine_, style_, this);
+  remote_->move(2, kCaptionHeight + kMenuLineHeight);
+  menuPic_ = remote_;
+  engine_->Edit().notify.patternShown = [this](int pattern) {
+    remote_->ShowPattern(pattern);
+    infoLabel_->setText(QString("Pattern %1").arg(pattern));
   };
-  auto* pad = new TPadPreview(style_, menuPic_);
-  name(pad, "PatPad", "|Select pattern");
-  pad->move(13, 6);
-  pad->value = 1;
-  fitPad_ = [pad] { pad->Fit(); };
-
-  mixScope_ = new TWaveScope(menuPic_);
-  name(mixScope_, "MixScope", nullptr);
-  mixScope_->setGeometry(92, 0, 49, 23);
-  mixScope_->SetBackColor(2109440);
-  mixScope_->SetCenterColor(4543744);
-  mixScope_->SetLineColor(11518310);
-  mixScope_->SetSample(&mixSample_);
-  connect(mixScope_, &TWaveScope::OnMouseDown, this, [this] { mixScope_->SetStyle((mixScope_->Style() + 1) % 3); });
-
-  auto* scopeButton = new TImageButton(menuPic_);
-  name(scopeButton, "ScopeButton", "|Switch visual");
-  scopeButton->setGeometry(146, 5, 12, 13);
-  scopeButton->SetDown(true);
-
-  meter_ = new TPeakMeter(menuPic_);
-  name(meter_, "MixVolumeter", nullptr);
-  meter_->setGeometry(162, 0, 49, 24);
-  meter_->SetLeftPeak(24000);
-  meter_->SetRightPeak(17000);
-
-  patNumDig_ = new TSegmentDisplay(menuPic_);
-  name(patNumDig_, "PatNumDig", "|Select pattern");
-  patNumDig_->setGeometry(81, 48, 30, 15);
-  patNumDig_->SetFormatWidth(3);
-  patNumDig_->SetValue(1);
-  patUpDown_ = new TDragSpinner(menuPic_);
-  name(patUpDown_, "PatUpDown", "|Select pattern");
-  patUpDown_->setGeometry(117, 42, 16, 26);
-  patUpDown_->SetMin(1);
-  patUpDown_->SetMax(999);
-  patUpDown_->SetMoveSpeed(4);
-  patUpDown_->SetValue(1);
-  connect(patUpDown_, &TDragSpinner::OnChange, this, [this, pad] {
-    patNumDig_->SetValue(patUpDown_->Value());
-    pad->value = patUpDown_->Value();
-    pad->update();
-    infoLabel_->setText(QString("Pattern %1").arg(patUpDown_->Value()));
-  });
-
-  bpmDig_ = new TSegmentDisplay(menuPic_);
-  name(bpmDig_, "BPMDig", "|Adjust Tempo");
-  bpmDig_->setGeometry(170, 48, 30, 15);
-  bpmDig_->SetFormatWidth(3);
-  bpmDig_->SetValue(140);
-  bpmUpDown_ = new TDragSpinner(menuPic_);
-  name(bpmUpDown_, "BPMUpDown", "|Adjust Tempo");
-  bpmUpDown_->setGeometry(206, 42, 16, 26);
-  bpmUpDown_->SetMin(10);
-  bpmUpDown_->SetMax(500);
-  bpmUpDown_->SetMoveSpeed(4);
-  bpmUpDown_->SetValue(140);
-  connect(bpmUpDown_, &TDragSpinner::OnChange, this, [this] {
-    bpmDig_->SetValue(bpmUpDown_->Value());
-    infoLabel_->setText(QString("Tempo %1 BPM").arg(bpmUpDown_->Value()));
-  });
-
-  const char* fxNames[4] = {"FXVolBtn", "FXPitchBtn", "FXDrawBtn", "FXNoteBtn"};
-  const char* fxHints[4] = {"|Panning / Volume Wheels", "|Pitch / Mix Wheels", "|Graph Edit", "|Keyboard Edit"};
-  for (int i = 0; i < 4; ++i) {
-    auto* b = new TImageButton(menuPic_);
-    name(b, fxNames[i], fxHints[i]);
-    b->setGeometry(231 + 23 * i, 55, 22, 16);
-    b->SetILIndex(2 * i);
-    targets_.fxButtons.push_back(b);
-  }
-  connect(targets_.fxButtons[0], &TImageButton::OnClick, this,
-          [this] { rowStack_->SetWheelMode(targets_.fxButtons[0]->Down() ? 1 : 0); });
-
-  auto* loop = new TImageButton(menuPic_);
-  name(loop, "LoopButton", "|Loop patterns");
-  loop->setGeometry(256, 6, 27, 42);
-  auto* start = new TImageButton(menuPic_);
-  name(start, "StartButton", "|Start playing");
-  start->setGeometry(291, 6, 27, 42);
-  start->SetDown(true);
-
-  struct SliderSetup {
-    const char* name;
-    const char* hint;
-    int min, max, position, page;
+  engine_->Sequencer().notify.tempoShown = [this](int bpm) {
+    remote_->ShowTempo(bpm);
+    infoLabel_->setText(QString("Tempo %1 BPM").arg(bpm));
   };
-  const SliderSetup setups[5] = {
-      {"MainVolSlider", "|Main Volume", 0, 128, 28, 8},
-      {"ShuffleSlider", "|Shuffle", 0, 128, 100, 8},
-      {"MainPitchSlider", "|Main Pitch", -1200, 1200, 0, 25},
-      {"MainResoSlider", "|Main Resonance", 0, 992, 300, 4},
-      {"MainCutOffSlider", "|Main Cutoff", 0, 1008, 200, 4},
-  };
-  for (int i = 0; i < 5; ++i) {
-    auto* s = new TTrackSlider(menuPic_);
-    name(s, setups[i].name, setups[i].hint);
-    s->setGeometry(312 + 16 * i, 0, 15, 71);
-    s->SetRange(setups[i].min, setups[i].max);
-    s->SetPosition(setups[i].position);
-    s->SetPageSize(setups[i].page);
-    s->SetLineSize(1);
-    s->SetnBigTicks(3);
-    s->SetCanGetFocus(false);
-    sliders_.push_back(s);
-  }
-
-  targets_.scope = mixScope_;
-  targets_.volumeter = meter_;
-  targets_.loopButton = loop;
-  targets_.startButton = start;
-  targets_.scopeButton = scopeButton;
-  targets_.upDowns = {patUpDown_, bpmUpDown_};
-  targets_.digits = {patNumDig_, bpmDig_};
-  targets_.masterSliders = sliders_;
-  for (QWidget* w : menuPic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (!w->objectName().isEmpty()) targets_.namedControls.push_back(w);
+  connect(remote_, &TRemotePanel::Hint, infoLabel_, &QLabel::setText);
+  connect(remote_, &TRemotePanel::WheelModeChanged, this, [this](int mode) { rowStack_->SetWheelMode(mode); });
+  // A still picture of a playing loop: a drum hit in the scope, peaks in the meter and the
+  // start button down.
+  remote_->SetScopeEnabled(true);
+  remote_->MixScope()->SetSample(&mixSample_);
+  engine_->Mixer().leftPeak = 24000;
+  engine_->Mixer().rightPeak = 17000;
+  remote_->ScopeTick();
+  remote_->ShowStartButton(true);
+  remote_->AddStyleTargets(targets_);
 }
 
 void TGalleryWindow::BuildChannelArea() {
   // The channel rows of the main window, on a song of their own.
-  host_ = std::make_unique<TDirectHostLink>();
-  dialogs_ = std::make_unique<TFixedDialogService>(TDialogAnswer::Ok);
-  engine_ = std::make_unique<TEngine>(*host_, *dialogs_);
-  engine_->CreateInitialSong();
   TSong& song = engine_->Song();
   song.AddChannel();
   struct RowSetup {
@@ -590,7 +463,7 @@ void TGalleryWindow::BuildChannelArea() {
 void TGalleryWindow::LayoutChannelRows() {
   rowStack_->BackPanel()->SetWallpaper(style_.back);
   rowStack_->StyleChanged();
-  if (fitPad_) fitPad_();
+  remote_->StyleLoaded();
 }
 
 void TGalleryWindow::LoadStyle(const QString& name) {
@@ -615,12 +488,15 @@ void TGalleryWindow::SetAnimated(bool on) {
 void TGalleryWindow::Tick() {
   ledStep_ = (ledStep_ + 1) % 16;
   rowStack_->ShowPlayingStep(ledStep_);
+  // The meter falls as the main window's scope timer lets it, two ticks per step here.
   const TSong& song = engine_->Song();
-  const bool hit = song.Channel(0).GetStep(song.EditedPattern(), ledStep_) == 1;
-  meter_->SetLeftPeak(hit ? 32767 : meter_->LeftPeak() - 4096 * 2);
-  meter_->SetRightPeak(hit ? 30000 : meter_->RightPeak() - 4096 * 2);
-  meter_->update();
-  mixScope_->update();
+  if (song.Channel(0).GetStep(song.EditedPattern(), ledStep_) == 1) {
+    engine_->Mixer().leftPeak = 32767;
+    engine_->Mixer().rightPeak = 30000;
+  }
+  remote_->ScopeTick();
+  remote_->ScopeTick();
+  remote_->MixScope()->update();
 }
 
 bool TGalleryWindow::event(QEvent* e) {

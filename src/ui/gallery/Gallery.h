@@ -23,6 +23,7 @@ class TPeakMeter;
 class TKnob;
 class TWallpaperPanel;
 class TChannelRowStack;
+class TRemotePanel;
 class TEngine;
 class TDirectHostLink;
 class TFixedDialogService;
@@ -70,20 +71,13 @@ class TGalleryWindow : public QWidget {
   TSkinMenuBar* menuBar_ = nullptr;
   QMenu* mainMenu_ = nullptr;
   QMenu* styleMenu_ = nullptr;
-  TWaveScope* mixScope_ = nullptr;
   TWaveScope* sampleScope_ = nullptr;
-  TPeakMeter* meter_ = nullptr;
-  TSegmentDisplay* patNumDig_ = nullptr;
-  TSegmentDisplay* bpmDig_ = nullptr;
-  TDragSpinner* patUpDown_ = nullptr;
-  TDragSpinner* bpmUpDown_ = nullptr;
-  std::vector<TTrackSlider*> sliders_;
+  TRemotePanel* remote_ = nullptr;
 
   std::unique_ptr<TDirectHostLink> host_;
   std::unique_ptr<TFixedDialogService> dialogs_;
   std::unique_ptr<TEngine> engine_;
   TChannelRowStack* rowStack_ = nullptr;
-  std::function<void()> fitPad_;
 
   TSampleData mixSample_;
   TSampleData drumSample_;

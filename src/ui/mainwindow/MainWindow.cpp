@@ -16,7 +16,7 @@
 #include "ui/controls/DragSpinner.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/UiHelpers.h"
-#include "ui/mainwindow/ChannelArea.h"
+#include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindowParts.h"
 #include "ui/mainwindow/ToolDock.h"
 #include "ui/panels/HintBar.h"
@@ -80,8 +80,10 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options, THostLink& host, TDi
   BuildFrame();
   BuildMenu();
   BuildDocks();
-  BuildStyleTargets();
+  // The window's handlers go in before the rows chain theirs onto the same notifications.
   BindEngine();
+  BuildRows();
+  BuildStyleTargets();
   engine_->CreateInitialSong();
   LoadSettings();
   StartDevices();
@@ -94,6 +96,8 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options, THostLink& host, TDi
 TMainWindow::~TMainWindow() {
   qApp->removeEventFilter(this);
   remote_->StopScopeTimer();
+  // The rows and panels use the engine: they go while it still exists.
+  qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
   engine_->Sequencer().notify = {};
   engine_->Edit().notify = {};
   engine_->Song().notify = {};
@@ -132,20 +136,10 @@ void TMainWindow::BuildFrame() {
   SetHint(closeBtn, "|Close");
   targets_.captionButtons = {minBtn, closeBtn};
 
-  gridsBox_ = new TSmoothScrollBox(this);
-  gridsBox_->setObjectName("GridsBox");
-  gridsBox_->setFrameShape(QFrame::NoFrame);
-  gridsBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  gridsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  gridsBox_->setWidgetResizable(false);
-  rows_ = new TChannelArea(*engine_, style_, nullptr);
-  rows_->resize(w - 2 * kSideWidth, 100);
-  gridsBox_->setWidget(rows_);
   leftSideWP_ = new TWallpaperPanel(this);
   leftSideWP_->setObjectName("LeftSideWP");
   rightSideWP_ = new TWallpaperPanel(this);
   rightSideWP_->setObjectName("RightSideWP");
-  connect(rows_, &TChannelArea::Hint, this, &TMainWindow::ShowHint);
 
   mainMenuPic_ = new TWallpaperPanel(this);
   mainMenuPic_->setObjectName("MainMenuPic");
@@ -155,8 +149,29 @@ void TMainWindow::BuildFrame() {
   connect(remote_, &TRemotePanel::Hint, this, &TMainWindow::ShowHint);
   connect(remote_, &TRemotePanel::EditorButtonClicked, this, &TMainWindow::EditorButtonClicked);
   connect(remote_, &TRemotePanel::PlaylistRequested, this, [this] { NotAvailable("The playlist window"); });
-  connect(remote_, &TRemotePanel::WheelModeChanged, rows_, [this](int) { rows_->RefreshRows(); });
 
+}
+
+void TMainWindow::BuildRows() {
+  rows_ = new TChannelRowStack(*engine_, style_, this);
+  rows_->setObjectName("GridsBox");
+  rows_->SetHideLeds(stored_.minimized);
+  rows_->SetEasyMove(stored_.easyMove);
+  rows_->SetUseBothButtons(stored_.mouseUse);
+  rows_->SetLedsAbove(stored_.ledsOver);
+  rows_->stackUnder(leftSideWP_);
+  connect(rows_, &TChannelRowStack::HintText, this, &TMainWindow::ShowHint);
+  connect(rows_, &TChannelRowStack::RowsLaidOut, this, &TMainWindow::FitHeightToRows);
+  connect(rows_, &TChannelRowStack::MoveWindowBy, this, [this](QPoint delta) { MoveWindowTo(pos() + delta); });
+  connect(rows_, &TChannelRowStack::BackgroundDoubleClicked, this, &TMainWindow::ToggleHeight);
+  connect(rows_, &TChannelRowStack::OpenLoopRequested, this, [this](const QString& file) { DropFiles({file}); });
+  connect(rows_, &TChannelRowStack::NameClicked, this, [this](int, bool down) {
+    if (down) NotAvailable("The channel settings window");
+  });
+  connect(rows_, &TChannelRowStack::HumanizeRequested, this, [this] { NotAvailable("The humanize dialog"); });
+  connect(rows_, &TChannelRowStack::LaneWheelPressed, this, [this] { NotAvailable("The floating step wheel"); });
+  connect(remote_, &TRemotePanel::WheelModeChanged, rows_, &TChannelRowStack::SetWheelMode);
+  LayoutFrame();
 }
 
 void TMainWindow::BuildDocks() {
@@ -186,7 +201,7 @@ void TMainWindow::BuildStyleTargets() {
   targets_.window = this;
   targets_.captionPic = captionPic_;
   targets_.mainMenuPic = mainMenuPic_;
-  targets_.backWP = rows_;
+  targets_.backWP = rows_->BackPanel();
   targets_.leftSideWP = leftSideWP_;
   targets_.rightSideWP = rightSideWP_;
   targets_.captionLabel = captionLabel_;
@@ -206,6 +221,7 @@ void TMainWindow::BuildStyleTargets() {
   targets_.afterLoad = [this] {
     remote_->StyleLoaded();
     for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_}) tool->PanelResized();
+    rows_->StyleChanged();
     Relayout();
   };
 }
@@ -224,13 +240,12 @@ void TMainWindow::LayoutFrame() {
   const int right = rightSideWP_->Wallpaper().isNull() ? kSideWidth : rightSideWP_->Wallpaper().width();
   leftSideWP_->setGeometry(0, areaTop, left, areaHeight);
   rightSideWP_->setGeometry(w - right, areaTop, right, areaHeight);
-  gridsBox_->setGeometry(left, areaTop, std::max(0, w - left - right), areaHeight);
-  rows_->resize(gridsBox_->width(), std::max(rows_->LastRowBottom() + 14, areaHeight));
+  if (rows_) rows_->setGeometry(left, areaTop, std::max(0, w - left - right), areaHeight);
 }
 
 TWindowHeights TMainWindow::Heights() const {
   return {RolledUpHeight(kCaptionHeight, topDock_->DockHeight(), bottomDock_->DockHeight()),
-          FullHeight(rows_->LastRowBottom(), kCaptionHeight + topDock_->DockHeight(), bottomDock_->DockHeight())};
+          FullHeight(rows_->RowsBottom(), kCaptionHeight + topDock_->DockHeight(), bottomDock_->DockHeight())};
 }
 
 void TMainWindow::SetWindowHeight(int wanted) {
@@ -255,7 +270,11 @@ void TMainWindow::ClampTop() {
 }
 
 void TMainWindow::Relayout() {
-  rows_->Relayout(!(MenuAction("&Hide position leds") && MenuAction("&Hide position leds")->isChecked()));
+  rows_->SetHideLeds(MenuAction("&Hide position leds")->isChecked());
+  rows_->SyncRows();  // lays the rows out, and FitHeightToRows follows
+}
+
+void TMainWindow::FitHeightToRows() {
   LayoutFrame();
   const TWindowHeights h = Heights();
   const bool rolledUp = height() <= h.rolledUp;
@@ -263,8 +282,7 @@ void TMainWindow::Relayout() {
     SetWindowHeight(h.full);
   else
     SetWindowHeight(std::min(height(), h.full));
-  gridsBox_->verticalScrollBar()->setRange(0, std::max(0, RowScrollRange(rows_->LastRowBottom(), gridsBox_->height()) -
-                                                           gridsBox_->height()));
+
 }
 
 void TMainWindow::LoadStyle(const QString& name) {
@@ -309,16 +327,12 @@ void TMainWindow::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
 
 void TMainWindow::BindEngine() {
   TSequencer& sequencer = engine_->Sequencer();
-  sequencer.notify.ledPosition = [this](int step) { rows_->ShowPosition(step); };
   sequencer.notify.startButtonChanged = [this](bool down) { remote_->ShowStartButton(down); };
   sequencer.notify.tempoShown = [this](int bpm) { remote_->ShowTempo(bpm); };
   sequencer.notify.clockModeChanged = [this] { ShowClockMode(); };
   sequencer.notify.showDeviceSettings = [this](bool) { NotAvailable("The settings window"); };
   TEditCommands& edit = engine_->Edit();
   edit.notify.patternShown = [this](int pattern) { remote_->ShowPattern(pattern); };
-  edit.notify.rowChanged = [this](int) { rows_->RefreshRows(); };
-  edit.notify.allRowsChanged = [this] { rows_->RefreshRows(); };
-  edit.notify.rowsLayout = [this] { Relayout(); };
   edit.notify.pasteEnabled = [this](bool on) {
     if (QAction* paste = MenuAction("&Paste")) paste->setEnabled(on);
   };

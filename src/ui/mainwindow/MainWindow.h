@@ -29,7 +29,7 @@ class TRemotePanel;
 class THintBar;
 class TToolDock;
 class TToolWindow;
-class TChannelArea;
+class TChannelRowStack;
 class TCaptionIcon;
 
 struct TMainWindowOptions {
@@ -56,6 +56,7 @@ class TMainWindow : public QWidget {
   TLoopDocument& Document() { return *document_; }
   TStyle& Style() { return style_; }
   TRemotePanel& Remote() { return *remote_; }
+  TChannelRowStack& Rows() { return *rows_; }
   THintBar& HintBar() { return *hintBar_; }
   TSkinMenuBar& MenuBar() { return *menuBar_; }
   QMenu* MainMenu() const { return mainMenu_; }
@@ -106,6 +107,8 @@ class TMainWindow : public QWidget {
   // Building (MainWindow.cpp).
   void BuildFrame();
   void BuildDocks();
+  void BuildRows();
+  void FitHeightToRows();
   void BuildStyleTargets();
   void LayoutFrame();
   void BindEngine();
@@ -167,8 +170,7 @@ class TMainWindow : public QWidget {
   TToolWindow* mainMenuTool_ = nullptr;
   TToolWindow* remoteTool_ = nullptr;
   TToolWindow* hintTool_ = nullptr;
-  TSmoothScrollBox* gridsBox_ = nullptr;
-  TChannelArea* rows_ = nullptr;
+  TChannelRowStack* rows_ = nullptr;  // GridsBox, with BackWP inside
   TWallpaperPanel* leftSideWP_ = nullptr;
   TWallpaperPanel* rightSideWP_ = nullptr;
 

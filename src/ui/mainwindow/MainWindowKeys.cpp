@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "ui/controls/DragSpinner.h"
 #include "ui/controls/ImageButton.h"
-#include "ui/mainwindow/ChannelArea.h"
+#include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/panels/RemotePanel.h"
 
@@ -22,9 +22,7 @@ void TMainWindow::ToggleMute(int channel, bool solo) {
   if (solo)
     rows_->Solo(channel);
   else
-    rows_->ToggleMute(channel);
-  engine_->Edit().SelectExclusive(channel);
-  rows_->RefreshRows();
+    rows_->ClickMute(channel);
 }
 
 void TMainWindow::SelectNeighbourChannel(int direction) {
@@ -32,7 +30,7 @@ void TMainWindow::SelectNeighbourChannel(int direction) {
   if (count == 0) return;
   const int target = (engine_->Edit().AnchorChannel() + direction + count) % count;
   engine_->Edit().SelectExclusive(target);  // a zipped channel is left alone
-  rows_->RefreshRows();
+  rows_->RefreshAll();
 }
 
 void TMainWindow::EditorButtonClicked(bool graph, bool down) {

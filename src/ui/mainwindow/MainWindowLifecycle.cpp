@@ -1,5 +1,6 @@
 // Start-up, settings, the posted messages, drops and closing.
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,7 +11,7 @@
 #include "engine/Engine.h"
 #include "frontend/LoopDocument.h"
 #include "ui/controls/ImageButton.h"
-#include "ui/mainwindow/ChannelArea.h"
+#include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowParts.h"
 #include "ui/mainwindow/ToolDock.h"
@@ -100,7 +101,20 @@ void TMainWindow::StartDevices() {
     NotAvailable("The settings window (no output device chosen)");
 }
 
-void TMainWindow::StartTimers() { remote_->StartScopeTimer(); }
+void TMainWindow::StartTimers() {
+  remote_->StartScopeTimer();
+  // "Auto close DirectSound": the sound device is let go while another program has the focus.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this, shut = false](Qt::ApplicationState state) mutable {
+    if (!stored_.closeDS || closing_ || !options_.openAudio) return;
+    if (state == Qt::ApplicationActive && shut) {
+      engine_->Output().ReopenOutput();
+      shut = false;
+    } else if (state != Qt::ApplicationActive && !shut) {
+      engine_->Output().ShutOutput();
+      shut = true;
+    }
+  });
+}
 
 void TMainWindow::FirstActivation() {
   if (!firstActivation_) return;

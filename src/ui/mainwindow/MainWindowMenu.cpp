@@ -14,7 +14,7 @@
 #include "frontend/FileDialogs.h"
 #include "frontend/LoopDocument.h"
 #include "ui/controls/ImageButton.h"
-#include "ui/mainwindow/ChannelArea.h"
+#include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/ToolDock.h"
 #include "ui/panels/HintBar.h"
@@ -217,7 +217,7 @@ void TMainWindow::AddChannel() {
   engine_->Song().AddChannel();
   engine_->Song().SetModified();
   Relayout();
-  gridsBox_->verticalScrollBar()->setValue(gridsBox_->verticalScrollBar()->maximum());
+  rows_->ScrollToEnd();
 }
 
 void TMainWindow::DeleteSelected() {

@@ -11,7 +11,7 @@
 #include "engine/Engine.h"
 #include "ui/controls/PeakMeter.h"
 #include "ui/controls/SegmentDisplay.h"
-#include "ui/mainwindow/ChannelArea.h"
+#include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowParts.h"
 #include "ui/mainwindow/ToolDock.h"
@@ -26,7 +26,6 @@ struct TPressState {
   QPoint global;
   QPoint windowPos;
   int windowHeight = 0;
-  int scroll = 0;
 };
 TPressState press;
 }  // namespace
@@ -58,7 +57,7 @@ bool TMainWindow::SurfaceMouse(QWidget* surface, QMouseEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
       if (surface == closeIconZone_ && e->button() == Qt::LeftButton) CaptionIconClicked();
-      press = {global, pos(), height(), gridsBox_->verticalScrollBar()->value()};
+      press = {global, pos(), height()};
       dragOrigin_ = global;
       if (wayland_ && e->button() == Qt::LeftButton && (caption || stored_.easyMove) && windowHandle()) {
         // Wayland lets only the compositor move windows.
@@ -76,10 +75,7 @@ bool TMainWindow::SurfaceMouse(QWidget* surface, QMouseEvent* e) {
         return true;
       }
       if (dragOrigin_.x() == kNoDrag) return true;
-      if (stored_.easyMove || caption)
-        MoveWindowTo(press.windowPos + (global - press.global));
-      else if (surface == rows_)
-        gridsBox_->verticalScrollBar()->setValue(press.scroll + (press.global.y() - global.y()));
+      if (stored_.easyMove || caption) MoveWindowTo(press.windowPos + (global - press.global));
       return true;
     case QEvent::MouseButtonRelease:
       dragOrigin_.setX(kNoDrag);
@@ -101,7 +97,7 @@ bool TMainWindow::ToolPanelMouse(TToolWindow* tool, QMouseEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
       if (tool->Docked() && e->button() != Qt::RightButton) {
-        press = {global, pos(), height(), gridsBox_->verticalScrollBar()->value()};
+        press = {global, pos(), height()};
         dragOrigin_ = global;
         if (wayland_ && e->button() == Qt::LeftButton && stored_.easyMove && !bottom && windowHandle()) {
           windowHandle()->startSystemMove();
@@ -161,7 +157,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
       type != QEvent::MouseButtonDblClick)
     return false;
   auto* me = static_cast<QMouseEvent*>(e);
-  if (watched == captionPic_ || watched == captionLabel_ || watched == closeIconZone_ || watched == rows_ ||
+  if (watched == captionPic_ || watched == captionLabel_ || watched == closeIconZone_ ||
       watched == leftSideWP_ || watched == rightSideWP_)
     return SurfaceMouse(static_cast<QWidget*>(watched), me);
   for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_}) {

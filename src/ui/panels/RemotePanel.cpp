@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "ui/controls/DragSpinner.h"
 #include "ui/controls/ImageButton.h"
+#include "ui/controls/PatternPad.h"
 #include "ui/controls/PeakMeter.h"
 #include "ui/controls/SegmentDisplay.h"
 #include "ui/controls/Slider.h"
@@ -25,35 +26,6 @@ constexpr uint32_t kScopeTrace = 11518310;
 // the meter falls at the same speed whatever the timer's precision.
 constexpr int kScopeTimerMs = 15;
 constexpr int kMaxCatchUpTicks = 4;
-
-// The pattern pad: a keypad of 1..9 drawn from the style's pad pictures.
-class TPadControl : public QWidget {
- public:
-  TPadControl(const TStyle& style, QWidget* parent) : QWidget(parent), style_(style) { resize(60, 60); }
-  int value = 1;
-  std::function<void(int)> onChange;
-  void Fit() {
-    if (!style_.patPad.Empty()) resize(style_.patPad.Width(), style_.patPad.Height());
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    style_.patPad.Draw(p, 0, 0, value >= 1 && value <= 9 ? value : 0);
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    const QPoint at = e->position().toPoint();
-    const int column = std::clamp(at.x() * 3 / std::max(1, width()), 0, 2);
-    const int row = std::clamp(at.y() * 3 / std::max(1, height()), 0, 2);
-    value = column - 3 * row + 7;
-    update();
-    if (onChange) onChange(value);
-  }
-
- private:
-  const TStyle& style_;
-};
 
 void Name(QWidget* w, const char* name, const char* hint) {
   w->setObjectName(name);
@@ -75,11 +47,11 @@ TRemotePanel::TRemotePanel(TEngine& engine, const TStyle& style, QWidget* parent
 }
 
 void TRemotePanel::BuildScope() {
-  auto* pad = new TPadControl(style_, this);
-  Name(pad, "PatPad", "|Select pattern");
-  pad->move(13, 6);
-  pad->onChange = [this](int v) { patUpDown_->SetValue(v); };
-  pad_ = pad;
+  pad_ = new TPatternPad(this);
+  Name(pad_, "PatPad", "|Select pattern");
+  pad_->move(13, 6);
+  pad_->SetPictures(&style_.patPad);
+  connect(pad_, &TPatternPad::OnChange, this, [this](int v) { patUpDown_->SetValue(v); });
 
   scope_ = new TWaveScope(this);
   Name(scope_, "MixScope", nullptr);
@@ -306,9 +278,7 @@ void TRemotePanel::ShowSongValues() {
 
 void TRemotePanel::ShowPattern(int pattern) {
   patNumDig_->SetValue(pattern);
-  auto* pad = static_cast<TPadControl*>(pad_);
-  pad->value = pattern;
-  pad->update();
+  pad_->SetValue(pattern);
   if (patUpDown_->Value() != pattern) {
     const QSignalBlocker quiet(patUpDown_);
     patUpDown_->SetValue(pattern);
@@ -392,7 +362,7 @@ void TRemotePanel::ScopeTick() {
   emit ScopeTicked();
 }
 
-void TRemotePanel::StyleLoaded() { static_cast<TPadControl*>(pad_)->Fit(); }
+void TRemotePanel::StyleLoaded() { pad_->ImagesChanged(); }
 
 void TRemotePanel::AddStyleTargets(TStyleTargets& t) {
   t.menuPic = this;

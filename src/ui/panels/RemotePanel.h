@@ -18,6 +18,7 @@ class TSegmentDisplay;
 class TTrackSlider;
 class TWaveScope;
 class TPeakMeter;
+class TPatternPad;
 class TStyle;
 struct TStyleTargets;
 
@@ -70,7 +71,7 @@ class TRemotePanel : public TWallpaperPanel {
   TWaveScope* MixScope() const { return scope_; }
   TPeakMeter* MixVolumeter() const { return meter_; }
   TTrackSlider* Slider(TSlider which) const { return sliders_[which]; }
-  QWidget* PatPad() const { return pad_; }
+  TPatternPad* PatPad() const { return pad_; }
   QMenu* TempoMenu() const { return tempoMenu_; }
 
  signals:
@@ -108,7 +109,7 @@ class TRemotePanel : public TWallpaperPanel {
   TWaveScope* scope_ = nullptr;
   TPeakMeter* meter_ = nullptr;
   std::array<TTrackSlider*, 5> sliders_{};
-  QWidget* pad_ = nullptr;
+  TPatternPad* pad_ = nullptr;
   QMenu* tempoMenu_ = nullptr;
   QTimer* scopeTimer_ = nullptr;
   QElapsedTimer scopeClock_;
