@@ -63,8 +63,8 @@ struct MainWindowOnX : ::testing::Test {
     WriteLoop();
   }
 
-  // Two channels of short noise on pattern 1 at 120 BPM, "Loop patterns" off; pattern 9
-  // left empty for the editing tests.
+  // Two channels of short noise (and drum notes) on pattern 1 at 120 BPM, "Loop patterns"
+  // off, a song of two bars of it; pattern 9 left empty for the editing tests.
   void WriteLoop() {
     played::WriteNoise(app.Folder() / "a.wav", 3000, 1, 9000);
     played::WriteNoise(app.Folder() / "b.wav", 2000, 2, 7000);
@@ -78,6 +78,10 @@ struct MainWindowOnX : ::testing::Test {
     song.Channel(0).sampleFileName = "a.wav";
     song.Channel(1).sampleFileName = "b.wav";
     song.Channel(1).pan = 20;
+    song.Channel(0).drumNote = 36;
+    song.Channel(1).drumNote = 38;
+    engine.Playlist().SetPlaylistCell(1, 1, true);  // a song of two bars of pattern 1
+    engine.Playlist().SetPlaylistCell(1, 2, true);
     for (int s : {0, 4, 8, 11, 12}) song.SetStep(0, 1, s, 1);
     for (int s : {4, 12, 14}) song.SetStep(1, 1, s, 1);
     song.SetLane(1, 1, LaneVolume, 14, 60);
@@ -256,6 +260,30 @@ TEST_F(MainWindowOnX, ClickedAndPaintedStepsAreWhatCtrlSSaves) {
   // The pattern that was not edited is as it was.
   EXPECT_EQ(StepMask(info, 0, 1), Mask({0, 4, 8, 11, 12}));
   EXPECT_EQ(StepMask(info, 1, 1), Mask({4, 12, 14}));
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  const std::string text = ReadText(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+TEST_F(MainWindowOnX, ExportsToTheClipboardTheMidiFileOfTheLoopOrPattern) {
+  Start();
+  const std::string cli = Quote(AppDir() + "/tamborix-cli") + " export-midi ";
+  const fs::path song = app.Folder() / "song.mid", pattern = app.Folder() / "pattern.mid";
+  ASSERT_TRUE(xdriver::Run(cli + Quote(loop.string()) + " " + Quote(song.string())));
+  ASSERT_TRUE(xdriver::Run(cli + "--pattern " + Quote(loop.string()) + " " + Quote(pattern.string())));
+  ASSERT_NE(FileBytes(song), FileBytes(pattern));
+
+  for (const auto& [keys, expected] : {std::pair{"ctrl+q", FileBytes(song)}, std::pair{"ctrl+p", FileBytes(pattern)}}) {
+    window.Key(keys);
+    std::optional<std::vector<uint8_t>> held;
+    EXPECT_TRUE(WaitFor([&] {
+      held = ReadClipboard("audio/midi");
+      return held == expected;
+    }, 5s)) << keys << ": " << (held ? std::to_string(held->size()) + " bytes" : std::string("nothing"));
+    EXPECT_EQ(ReadClipboard("audio/x-midi"), expected) << keys;
+  }
 }
 
 // With the JACK server of the test script as the sound output.

@@ -2,8 +2,16 @@
 // (Status, None, Bool) that Qt and GoogleTest headers must not see.
 #include <QImage>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace xdriver {
 
@@ -54,6 +62,43 @@ QImage GrabWindow(unsigned long window) {
   }
   XCloseDisplay(display);
   return image;
+}
+
+std::optional<std::vector<uint8_t>> ReadClipboard(const std::string& type) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom target = XInternAtom(display, type.c_str(), False);
+  const Atom property = XInternAtom(display, "TAMBORIX_TEST_CLIPBOARD", False);
+  const Atom incremental = XInternAtom(display, "INCR", False);
+  XConvertSelection(display, clipboard, target, property, window, CurrentTime);
+  XFlush(display);
+  std::optional<std::vector<uint8_t>> result;
+  bool answered = false;
+  for (int wait = 0; wait < 300 && !answered; ++wait) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != SelectionNotify) continue;
+      answered = true;
+      if (event.xselection.property == 0) break;  // the owner has no such type
+      Atom actualType = 0;
+      int format = 0;
+      unsigned long count = 0, left = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, window, property, 0, LONG_MAX / 4, True, AnyPropertyType, &actualType, &format,
+                             &count, &left, &data) == Success &&
+          actualType != incremental && format == 8 && data)
+        result = std::vector<uint8_t>(data, data + count);
+      if (data) XFree(data);
+      break;
+    }
+    if (!answered) usleep(10000);
+  }
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+  return result;
 }
 
 }  // namespace xdriver

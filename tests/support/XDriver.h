@@ -53,23 +53,43 @@ inline std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
+// A whole file, or nothing when it cannot be read.
+inline std::string ReadText(const fs::path& path) {
+  std::string text;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  return text;
+}
+
 // Runs a shell command; its standard output, and whether it ended with status 0.
+// An X server starved of CPU now and then turns a new client away before it has done
+// anything (xdotool then says "Can't open display"): such a run is tried again.
 inline std::pair<bool, std::string> Capture(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return {false, output};
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, output};
+  const std::string errors = fs::temp_directory_path() / ("tamborix-xdriver-" + std::to_string(getpid()) + ".err");
+  for (int attempt = 0;; ++attempt) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>" + errors).c_str(), "r");
+    if (!pipe) return {false, output};
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int status = pclose(pipe);
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string message = ReadText(errors);
+    if (ok || attempt == 4 || message.find("Can't open display") == std::string::npos) return {ok, output};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 inline bool Run(const std::string& command) { return Capture(command).first; }
 
 // Polls until done() or the time is up.
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s,
-                    std::chrono::milliseconds every = 20ms) {
+                    std::chrono::milliseconds every = 40ms) {
   const auto end = Clock::now() + timeout;
   while (!done()) {
     if (Clock::now() > end) return false;
@@ -97,6 +117,9 @@ inline int StepMask(const nlohmann::json& info, int channel, int pattern) {
 // Xlib calls, kept out of this header: Xlib's macros clash with other headers.
 bool SendDeleteWindow(unsigned long window);
 QImage GrabWindow(unsigned long window);
+// The clipboard's contents under a MIME type, as its owner hands them out; nothing when
+// it does not offer that type (or nobody owns the clipboard).
+std::optional<std::vector<uint8_t>> ReadClipboard(const std::string& type);
 
 struct TGeometry {
   int x = 0, y = 0, width = 0, height = 0;
@@ -229,36 +252,10 @@ class TAppRun {
   // Extra variables are added to (or replace) the test's environment.
   bool Start(const std::vector<std::string>& arguments, const std::string& program = "tamborix",
              const std::map<std::string, std::string>& extraEnvironment = {}) {
-    std::map<std::string, std::string> environment;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const auto eq = entry.find('=');
-      if (eq != std::string::npos) environment[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    environment["XDG_CONFIG_HOME"] = (folder_ / "config").string();
-    environment["HOME"] = (folder_ / "home").string();
-    environment["QT_QPA_PLATFORM"] = "xcb";
-    for (const auto& [name, value] : extraEnvironment) environment[name] = value;
-    std::vector<std::string> envStrings, argStrings;
-    for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
-    argStrings.push_back(AppDir() + "/" + program);
-    argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> envp, argv;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    for (auto& s : argStrings) argv.push_back(s.data());
-    envp.push_back(nullptr);
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    const std::string log = (folder_ / "program.log").string();
-    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    const int error = posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    if (error != 0) pid_ = 0;
-    return pid_ != 0;
+    arguments_ = arguments;
+    program_ = program;
+    extraEnvironment_ = extraEnvironment;
+    return Spawn();
   }
 
   pid_t Pid() const { return pid_; }
@@ -290,11 +287,18 @@ class TAppRun {
 
   // A visible top-level window of this program whose title matches the regular expression.
   // (xdotool's search takes any one condition by default: --all makes it take them all.)
+  // A program that could not reach the X server (see Capture) is started again.
   TWindow WaitForWindow(const std::string& titlePattern, std::chrono::milliseconds timeout = 15s) {
     TWindow found;
+    int restarts = 0;
     WaitFor(
         [&] {
-          if (!Running()) return true;
+          if (!Running()) {
+            if (restarts++ < 3 && Log().find("could not connect to display", logStart_) != std::string::npos &&
+                Spawn())
+              return false;
+            return true;
+          }
           const auto [ok, text] = Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
                                           " --name " + Quote(titlePattern));
           if (!ok) return false;
@@ -316,12 +320,7 @@ class TAppRun {
         timeout, 50ms);
   }
 
-  std::string Log() const {
-    std::ifstream in(folder_ / "program.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Log() const { return ReadText(folder_ / "program.log"); }
 
   // Keeps a screenshot beside the program's output, for a human to look at.
   void Keep(const QImage& image, const std::string& name) const {
@@ -329,7 +328,47 @@ class TAppRun {
   }
 
  private:
+  // Starts the program as Start() was told to; its output goes on at the end of the log.
+  bool Spawn() {
+    logStart_ = Log().size();
+    std::map<std::string, std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const auto eq = entry.find('=');
+      if (eq != std::string::npos) environment[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    environment["XDG_CONFIG_HOME"] = (folder_ / "config").string();
+    environment["HOME"] = (folder_ / "home").string();
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    for (const auto& [name, value] : extraEnvironment_) environment[name] = value;
+    std::vector<std::string> envStrings, argStrings;
+    for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
+    argStrings.push_back(AppDir() + "/" + program_);
+    argStrings.insert(argStrings.end(), arguments_.begin(), arguments_.end());
+    std::vector<char*> envp, argv;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    for (auto& s : argStrings) argv.push_back(s.data());
+    envp.push_back(nullptr);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string log = (folder_ / "program.log").string();
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    const int error = posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (error != 0) pid_ = 0;
+    return pid_ != 0;
+  }
+
+
   fs::path folder_;
+  std::vector<std::string> arguments_;
+  std::string program_;
+  std::map<std::string, std::string> extraEnvironment_;
+  size_t logStart_ = 0;
   pid_t pid_ = 0;
   int exitStatus_ = -1;
 };
