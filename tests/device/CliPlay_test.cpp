@@ -2,7 +2,6 @@
 // sample for sample, and a MIDI-only run sends the loop's notes.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,38 +14,15 @@
 #include "engine/Engine.h"
 #include "support/JackCapture.h"
 #include "support/JackProbe.h"
+#include "support/PlayedSound.h"
 #include "support/TestHost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-void WriteNoise(const fs::path& path, int frames, uint32_t seed, int amplitude) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> value(-amplitude, amplitude);
-  std::vector<int16_t> data(static_cast<size_t>(frames) * 2);
-  for (auto& v : data) v = static_cast<int16_t>(value(random));
-  sf_writef_short(file, data.data(), frames);
-  sf_close(file);
-}
-
-std::vector<int16_t> ReadFrames(const fs::path& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  EXPECT_NE(file, nullptr);
-  if (!file) return {};
-  std::vector<int16_t> data(static_cast<size_t>(info.frames) * 2);
-  sf_readf_short(file, data.data(), info.frames);
-  sf_close(file);
-  return data;
-}
+using played::ReadFrames;
+using played::WriteNoise;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -101,25 +77,9 @@ TEST_F(CliPlayFixture, WhatPlaysIsTheOfflineRenderSampleForSample) {
   capture.Record(true);
   player.join();
   capture.Record(false);
-  const std::vector<float> floats = capture.Samples();
-  std::vector<int16_t> played(floats.size());
-  for (size_t i = 0; i < floats.size(); ++i) played[i] = static_cast<int16_t>(std::lround(floats[i] * 32768.0f));
-
-  // The pattern repeats: find where a repetition begins and compare whole ones. A shared
-  // machine may starve the mix thread now and then, so one clean repetition must match
-  // exactly; each repetition is either exact or spoiled by a late pass.
-  const size_t window = 2 * 256;
-  size_t best = render.size(), compared = 0;
-  for (size_t i = 0; i + render.size() <= played.size(); i += 2) {
-    if (!std::equal(render.begin(), render.begin() + window, played.begin() + static_cast<long>(i))) continue;
-    size_t mismatches = 0;
-    for (size_t k = 0; k < render.size(); ++k) mismatches += render[k] != played[i + k];
-    best = std::min(best, mismatches);
-    ++compared;
-    i += render.size() - 2;
-  }
-  ASSERT_GT(compared, 0u) << "the render's first frames never came out of the device";
-  EXPECT_EQ(best, 0u) << compared << " repetitions compared";
+  const auto repetitions = played::CompareRepetitions(render, played::ToInt16(capture.Samples()));
+  ASSERT_GT(repetitions.compared, 0u) << "the render's first frames never came out of the device";
+  EXPECT_EQ(repetitions.bestMismatch, 0u) << repetitions.compared << " repetitions compared";
 }
 
 TEST_F(CliPlayFixture, MidiOnlyRunSendsTheNotes) {

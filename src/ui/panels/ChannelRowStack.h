@@ -13,7 +13,14 @@
 // What it leaves to the main window comes out as signals: hint texts, name button clicks
 // (the channel settings window), re-layout of the window, modified, loops dropped on the
 // area, the humanize dialog of the row menu, background drags with "Easy move" and
-// double-clicks on the background.
+// double-clicks on the background. The bare background scrolls the rows when dragged; a
+// window that wants those presses for itself installs an event filter on BackPanel()
+// (filters installed later run first) and consumes them.
+//
+// Embedding: put the stack where the channel area goes, give BackPanel() to the style
+// (TStyleTargets::backWP) and call StyleChanged() after each style load, pass the
+// settings (SetUseBothButtons, SetLedsAbove, SetHideLeds, SetEasyMove) and the wheel
+// mode (SetWheelMode), and follow RowsLaidOut with the window's height (RowsBottom()).
 #include <QPointer>
 #include <QStringList>
 #include <memory>
