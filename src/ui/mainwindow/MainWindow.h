@@ -31,6 +31,7 @@ class TToolDock;
 class TToolWindow;
 class TChannelRowStack;
 class TCaptionIcon;
+class TCaptionBar;
 
 struct TMainWindowOptions {
   QString appFolder;         // holds Styles/, Default/, Loops/, Samples/, Plugins/
@@ -154,7 +155,7 @@ class TMainWindow : public QWidget {
   TStyle style_;
   TStyleTargets targets_;
 
-  TWallpaperPanel* captionPic_ = nullptr;
+  TCaptionBar* captionPic_ = nullptr;
   TCaptionIcon* closeIconZone_ = nullptr;
   QLabel* captionLabel_ = nullptr;
   TWallpaperPanel* mainMenuPic_ = nullptr;
