@@ -35,7 +35,10 @@ void SaveToolWindow(TSettingsStore& store, const TToolWindow& tool) {
 }  // namespace
 
 void TMainWindow::LoadSettings() {
-  if (stored_.hasWindowPosition) move(stored_.windowX, stored_.windowY);
+  if (stored_.hasWindowPosition) {
+    move(stored_.windowX, stored_.windowY);
+    ClampTop();  // a position from a larger screen still leaves the caption reachable
+  }
   remote_->SetScopeStyle(stored_.scopeStyle);
   remote_->SetScopeEnabled(stored_.scopeEnabled);
   if (QAction* leds = MenuAction("&Hide position leds")) leds->setChecked(stored_.minimized);
