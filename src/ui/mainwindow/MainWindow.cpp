@@ -2,6 +2,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -291,8 +292,24 @@ void TMainWindow::BindEngine() {
   engine_->Samples().ui.updateMainWindow = [this] { Relayout(); };
 
   TLoopDocumentHooks& hooks = document_->hooks;
+  // The rows stop painting while a loop replaces the channels one by one.
+  // The rows are built once for the loaded channels, not again for every channel the file
+  // adds or names (64 channels would lay the rows out 64 times over).
+  hooks.beforeLoad = [this] {
+    rows_->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TSongNotifications& song = engine_->Song().notify;
+    heldChannelListChanged_ = std::exchange(song.channelListChanged, nullptr);
+    heldChannelChanged_ = std::exchange(song.channelChanged, nullptr);
+  };
   // The document has applied the loop to the engine already; the controls follow.
   hooks.afterLoad = [this](bool) {
+    TSongNotifications& song = engine_->Song().notify;
+    song.channelListChanged = std::move(heldChannelListChanged_);
+    song.channelChanged = std::move(heldChannelChanged_);
+    if (song.channelListChanged) song.channelListChanged();  // once, for everything that follows the list
+    rows_->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
     remote_->ShowSongValues();
     Relayout();
   };

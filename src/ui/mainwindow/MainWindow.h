@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "frontend/MainWindowRules.h"
@@ -174,6 +175,10 @@ class TMainWindow : public QWidget {
   TChannelRowStack* rows_ = nullptr;  // GridsBox, with BackWP inside
   TWallpaperPanel* leftSideWP_ = nullptr;
   TWallpaperPanel* rightSideWP_ = nullptr;
+
+  // The song's channel notifications, held back while a loop loads.
+  std::function<void()> heldChannelListChanged_;
+  std::function<void(int)> heldChannelChanged_;
 
   // Window state.
   int restoreHeight_ = 0;
