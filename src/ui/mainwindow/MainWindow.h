@@ -188,6 +188,12 @@ class TMainWindow : public QWidget {
   int iconClicks_ = 0;
   static constexpr int kNoDrag = 0x7FFFFFFF;
   QPoint dragOrigin_{kNoDrag, 0};
+  // Where the last press started, in screen coordinates, and the window then.
+  struct TPressState {
+    QPoint global;
+    QPoint windowPos;
+    int windowHeight = 0;
+  } press_;
   bool captured_ = false;
   bool wayland_ = false;
 };
