@@ -74,14 +74,15 @@ display_file="$XDG_RUNTIME_DIR/xvfb-display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -wr 3>"$display_file" >"$build/xvfb.log" 2>&1 &
 xvfb_pid=$!
 gui_display=""
+xvfb_answers=""
 for _ in $(seq 1 250); do
   if [ -s "$display_file" ]; then
     gui_display=":$(head -n 1 "$display_file")"
-    DISPLAY=$gui_display xdpyinfo >/dev/null 2>&1 && break
+    DISPLAY=$gui_display xdpyinfo >/dev/null 2>&1 && { xvfb_answers=yes; break; }
   fi
   sleep 0.02
 done
-DISPLAY=$gui_display xdpyinfo >/dev/null 2>&1 || { echo "the Xvfb server did not start; see $build/xvfb.log" >&2; exit 1; }
+[ -n "$xvfb_answers" ] || { echo "the Xvfb server did not start; see $build/xvfb.log" >&2; exit 1; }
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j 2 -LE '^(gui|device)$' "$@" || status=1
