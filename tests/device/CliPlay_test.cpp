@@ -10,19 +10,15 @@
 #include <random>
 #include <thread>
 
-#include "frontend/LoopDocument.h"
-#include "engine/Engine.h"
 #include "support/JackCapture.h"
 #include "support/JackProbe.h"
 #include "support/PlayedSound.h"
-#include "support/TestHost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using played::ReadFrames;
-using played::WriteNoise;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -34,27 +30,7 @@ struct CliPlayFixture : ::testing::Test {
   void SetUp() override {
     if (!JackServerExpected()) GTEST_SKIP() << "needs the JACK server that tools/run-tests.sh starts";
     fs::create_directories(folder);
-    // Two channels of noise that end well inside their step, on the integer path only.
-    WriteNoise(folder / "a.wav", 3000, 1, 9000);
-    WriteNoise(folder / "b.wav", 2000, 2, 7000);
-    TRecordingHost host;
-    TScriptedDialogs dialogs;
-    TEngine engine(host, dialogs);
-    engine.CreateInitialSong();
-    TLoopDocument document(engine);
-    document.hooks.loadSample = nullptr;
-    TSong& song = engine.Song();
-    song.Channel(0).sampleFileName = "a.wav";
-    song.Channel(1).sampleFileName = "b.wav";
-    song.Channel(0).drumNote = 36;
-    song.Channel(1).drumNote = 38;
-    song.Channel(1).pan = 20;
-    for (int s : {0, 4, 8, 11, 12}) song.SetStep(0, 1, s, 1);
-    for (int s : {4, 12, 14}) song.SetStep(1, 1, s, 1);
-    song.SetLane(1, 1, LaneVolume, 14, 60);
-    engine.Sequencer().SetTempo(120);
-    song.StoreEditedPattern(1);
-    ASSERT_TRUE(document.WriteLoopFile(loop.string())) << document.LastError();
+    played::WriteNoiseLoop(loop);
   }
   void TearDown() override { fs::remove_all(folder); }
 };

@@ -8,12 +8,9 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/Engine.h"
-#include "frontend/LoopDocument.h"
 #include "support/JackCapture.h"
 #include "support/JackProbe.h"
 #include "support/PlayedSound.h"
-#include "support/TestHost.h"
 #include "support/XDriver.h"
 
 namespace {
@@ -63,32 +60,9 @@ struct MainWindowOnX : ::testing::Test {
     WriteLoop();
   }
 
-  // Two channels of short noise (and drum notes) on pattern 1 at 120 BPM, "Loop patterns"
-  // off, a song of two bars of it; pattern 9 left empty for the editing tests.
-  void WriteLoop() {
-    played::WriteNoise(app.Folder() / "a.wav", 3000, 1, 9000);
-    played::WriteNoise(app.Folder() / "b.wav", 2000, 2, 7000);
-    TRecordingHost host;
-    TScriptedDialogs dialogs;
-    TEngine engine(host, dialogs);
-    engine.CreateInitialSong();
-    TLoopDocument document(engine);
-    document.hooks.loadSample = nullptr;
-    TSong& song = engine.Song();
-    song.Channel(0).sampleFileName = "a.wav";
-    song.Channel(1).sampleFileName = "b.wav";
-    song.Channel(1).pan = 20;
-    song.Channel(0).drumNote = 36;
-    song.Channel(1).drumNote = 38;
-    engine.Playlist().SetPlaylistCell(1, 1, true);  // a song of two bars of pattern 1
-    engine.Playlist().SetPlaylistCell(1, 2, true);
-    for (int s : {0, 4, 8, 11, 12}) song.SetStep(0, 1, s, 1);
-    for (int s : {4, 12, 14}) song.SetStep(1, 1, s, 1);
-    song.SetLane(1, 1, LaneVolume, 14, 60);
-    engine.Sequencer().SetTempo(120);
-    song.StoreEditedPattern(1);
-    ASSERT_TRUE(document.WriteLoopFile(loop.string())) << document.LastError();
-  }
+  // The noise loop of the play tests with a song of two bars; pattern 9 stays empty for
+  // the editing tests.
+  void WriteLoop() { played::WriteNoiseLoop(loop, 2); }
 
   // Settings of a first run, with the sound going to the given output (or nowhere).
   void WriteSettings(std::optional<int> output) {
