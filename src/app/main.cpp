@@ -1,48 +1,117 @@
 // tamborix: the desktop program.
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
 #include "ui/gallery/Gallery.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/services/QtDialogService.h"
+#include "ui/services/QtHostLink.h"
+#include "ui/services/QtSettingsStore.h"
 
 namespace {
 
+const char kUsage[] =
+    "Usage: tamborix [LOOP.txp ...] [/NoSplash] [/T] [--grab FILE.png]\n"
+    "       tamborix --gallery [--skin NAME] [--grab FILE.png]\n";
+
+// Draws a window once into a PNG file: for the pictures in the docs.
+int GrabTo(QWidget& window, const QString& file) {
+  window.show();
+  QCoreApplication::processEvents();
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  QCoreApplication::processEvents();
+  const bool saved = window.grab().save(file, "PNG");
+  if (!saved) QTextStream(stderr) << "cannot write " << file << "\n";
+  return saved ? 0 : 1;
+}
+
+QString ValueAfter(const QStringList& args, const QString& option, bool& missing) {
+  const int at = static_cast<int>(args.indexOf(option));
+  missing = at >= 0 && at + 1 >= args.size();
+  return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
 int RunGallery(QApplication& app, const QStringList& args) {
-  const int style = args.indexOf("--skin");
-  TGalleryWindow gallery(QCoreApplication::applicationDirPath(), style >= 0 && style + 1 < args.size() ? args[style + 1] : QString());
-  const int grab = args.indexOf("--grab");
-  if (grab >= 0) {
-    // Draws the gallery once into a PNG file and ends: for the screenshot in the docs.
-    if (grab + 1 >= args.size()) {
-      QTextStream(stderr) << "--grab needs a file name\n";
-      return 2;
-    }
-    gallery.show();
+  bool missing = false;
+  const QString skin = ValueAfter(args, "--skin", missing);
+  TGalleryWindow gallery(QCoreApplication::applicationDirPath(), skin);
+  const QString grab = ValueAfter(args, "--grab", missing);
+  if (missing) {
+    QTextStream(stderr) << kUsage;
+    return 2;
+  }
+  if (!grab.isEmpty()) {
     gallery.Style().ShowTitle(gallery.Targets(), true);
-    QCoreApplication::processEvents();
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    QCoreApplication::processEvents();
-    const bool saved = gallery.grab().save(args[grab + 1], "PNG");
-    if (!saved) QTextStream(stderr) << "cannot write " << args[grab + 1] << "\n";
-    return saved ? 0 : 1;
+    return GrabTo(gallery, grab);
   }
   gallery.SetAnimated(true);
   gallery.show();
   return app.exec();
 }
 
+// A switch is one of the program's words after a "/", in any letter case. Paths on this
+// system begin with "/" too, so anything else is a loop file.
+bool IsSwitch(const QString& arg, const char* name) { return arg.compare(QString("/") + name, Qt::CaseInsensitive) == 0; }
+
+int RunMainWindow(QApplication& app, const QStringList& args) {
+  TMainWindowOptions options;
+  options.appFolder = QCoreApplication::applicationDirPath();
+  QString grab;
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == "--grab") {
+      if (i + 1 >= args.size()) {
+        QTextStream(stderr) << kUsage;
+        return 2;
+      }
+      grab = args[++i];
+    } else if (IsSwitch(a, "T")) {
+      options.topmost = true;
+    } else if (IsSwitch(a, "NoSplash")) {
+      // There is no splash picture yet; the switch is accepted all the same.
+    } else if (a.startsWith("--")) {
+      QTextStream(stderr) << "unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else {
+      options.loops << a;
+    }
+  }
+  TQtHostLink host;
+  TQtDialogService dialogs;
+  TQtSettingsStore settings;
+  if (!grab.isEmpty()) {
+    options.openAudio = false;
+    options.openMidi = false;
+  }
+  TMainWindow window(options, host, dialogs, settings);
+  host.SetReceiver(&window);
+  dialogs.SetParent(&window);
+  if (!grab.isEmpty()) {
+    window.FirstActivation();
+    window.ShowTitleActive(true);
+    return GrabTo(window, grab);
+  }
+  window.show();
+  window.StartTimers();
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A picture needs no display.
+  for (int i = 1; i < argc; ++i)
+    if (QString(argv[i]) == "--grab" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tamborix");
   QApplication::setApplicationVersion(TAMBORIX_VERSION_TEXT);
   const QStringList args = QCoreApplication::arguments();
+  if (args.contains("--help") || args.contains("-h")) {
+    QTextStream(stdout) << "Tamborix " TAMBORIX_VERSION_TEXT "\n" << kUsage;
+    return 0;
+  }
   if (args.contains("--gallery")) return RunGallery(app, args);
-  QTextStream(stdout) << "Tamborix " TAMBORIX_VERSION_TEXT "\n"
-                      << "Usage: tamborix [/NoSplash] [/T] [LOOP.txp ...]\n"
-                      << "       tamborix --gallery [--skin NAME] [--grab FILE.png]\n"
-                      << "The main window is not part of this build yet; use tamborix-cli, or look at the\n"
-                      << "controls with --gallery.\n";
-  return 0;
+  return RunMainWindow(app, args);
 }

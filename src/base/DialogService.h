@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class TDialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class TDialogIcon { None, Error, Warning, Information, Confirmation };
@@ -15,6 +16,14 @@ struct TFileDialogOptions {
   std::string fileName;
   bool overwritePrompt = false;
   bool hideReadOnly = false;
+  bool fileMustExist = false;
+};
+
+// A folder chooser's set-up: a caption and a line of text above the folder tree.
+struct TFolderDialogOptions {
+  std::string title;
+  std::string text;
+  std::string initialFolder;
 };
 
 // Modal questions go through here so that tests can answer them and the desktop
@@ -27,6 +36,12 @@ class TDialogService {
   // The chosen file, or nothing when the user cancels. Without a display nothing is chosen.
   virtual std::optional<std::string> OpenFileName(const TFileDialogOptions&) { return std::nullopt; }
   virtual std::optional<std::string> SaveFileName(const TFileDialogOptions&) { return std::nullopt; }
+  // Several files at once; empty when the user cancels.
+  virtual std::vector<std::string> OpenFileNames(const TFileDialogOptions& options) {
+    auto one = OpenFileName(options);
+    return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+  }
+  virtual std::optional<std::string> ChooseFolder(const TFolderDialogOptions&) { return std::nullopt; }
 };
 
 // Answers every question the same way; for programs without a display.

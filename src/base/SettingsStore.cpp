@@ -8,6 +8,12 @@ int TSettingsStore::ReadInteger(const std::string& key, int fallback) const {
   int value = 0;
   const char* first = text->data();
   const char* last = first + text->size();
-  auto [end, error] = std::from_chars(first, last, value);
-  return (error == std::errc() && end == last) ? value : fallback;
+  // Hand-edited values may be hexadecimal, written with a "0x" prefix.
+  int base = 10;
+  if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+    first += 2;
+    base = 16;
+  }
+  auto [end, error] = std::from_chars(first, last, value, base);
+  return (error == std::errc() && end == last && first != last) ? value : fallback;
 }

@@ -2,7 +2,6 @@
 // sample for sample, and a MIDI-only run sends the loop's notes.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,43 +14,17 @@
 #include <random>
 #include <thread>
 
-#include "frontend/LoopDocument.h"
-#include "engine/Engine.h"
 #include "support/JackCapture.h"
 #include "support/JackProbe.h"
 #include "support/Starvation.h"
 #include "support/TestHost.h"
+#include "support/PlayedSound.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-void WriteNoise(const fs::path& path, int frames, uint32_t seed, int amplitude) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> value(-amplitude, amplitude);
-  std::vector<int16_t> data(static_cast<size_t>(frames) * 2);
-  for (auto& v : data) v = static_cast<int16_t>(value(random));
-  sf_writef_short(file, data.data(), frames);
-  sf_close(file);
-}
-
-std::vector<int16_t> ReadFrames(const fs::path& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  EXPECT_NE(file, nullptr);
-  if (!file) return {};
-  std::vector<int16_t> data(static_cast<size_t>(info.frames) * 2);
-  sf_readf_short(file, data.data(), info.frames);
-  sf_close(file);
-  return data;
-}
+using played::ReadFrames;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -63,27 +36,7 @@ struct CliPlayFixture : ::testing::Test {
   void SetUp() override {
     if (!JackServerExpected()) GTEST_SKIP() << "needs the JACK server that tools/run-tests.sh starts";
     fs::create_directories(folder);
-    // Two channels of noise that end well inside their step, on the integer path only.
-    WriteNoise(folder / "a.wav", 3000, 1, 9000);
-    WriteNoise(folder / "b.wav", 2000, 2, 7000);
-    TRecordingHost host;
-    TScriptedDialogs dialogs;
-    TEngine engine(host, dialogs);
-    engine.CreateInitialSong();
-    TLoopDocument document(engine);
-    document.hooks.loadSample = nullptr;
-    TSong& song = engine.Song();
-    song.Channel(0).sampleFileName = "a.wav";
-    song.Channel(1).sampleFileName = "b.wav";
-    song.Channel(0).drumNote = 36;
-    song.Channel(1).drumNote = 38;
-    song.Channel(1).pan = 20;
-    for (int s : {0, 4, 8, 11, 12}) song.SetStep(0, 1, s, 1);
-    for (int s : {4, 12, 14}) song.SetStep(1, 1, s, 1);
-    song.SetLane(1, 1, LaneVolume, 14, 60);
-    engine.Sequencer().SetTempo(120);
-    song.StoreEditedPattern(1);
-    ASSERT_TRUE(document.WriteLoopFile(loop.string())) << document.LastError();
+    played::WriteNoiseLoop(loop);
   }
   void TearDown() override { fs::remove_all(folder); }
 };
@@ -131,31 +84,10 @@ TEST_F(CliPlayFixture, WhatPlaysIsTheOfflineRenderSampleForSample) {
     player.join();
     capture.Record(false);
     if (!connected) return PlayerStarvation(said);
-    const std::vector<float> floats = capture.Samples();
-    std::vector<int16_t> played(floats.size());
-    for (size_t i = 0; i < floats.size(); ++i) played[i] = static_cast<int16_t>(std::lround(floats[i] * 32768.0f));
-
-    // The pattern repeats: find where a repetition begins and compare whole ones. One clean
-    // repetition must match exactly; a late pass or a late device cycle spoils one.
-    const size_t window = 2 * 256;
-    size_t best = render.size(), compared = 0, firstWrong = 0;
-    for (size_t i = 0; i + render.size() <= played.size(); i += 2) {
-      if (!std::equal(render.begin(), render.begin() + window, played.begin() + static_cast<long>(i))) continue;
-      size_t mismatches = 0, first = render.size();
-      for (size_t k = 0; k < render.size(); ++k)
-        if (render[k] != played[i + k]) {
-          ++mismatches;
-          first = std::min(first, k);
-        }
-      if (mismatches < best) {
-        best = mismatches;
-        firstWrong = first / 2;
-      }
-      ++compared;
-      i += render.size() - 2;
-    }
-    EXPECT_GT(compared, 0u) << "the render's first frames never came out of the device";
-    EXPECT_EQ(best, 0u) << compared << " repetitions compared; the best one differs from frame " << firstWrong;
+    // One clean repetition must match exactly; a late pass or a late device cycle spoils one.
+    const auto repetitions = played::CompareRepetitions(render, played::ToInt16(capture.Samples()));
+    EXPECT_GT(repetitions.compared, 0u) << "the render's first frames never came out of the device";
+    EXPECT_EQ(repetitions.bestMismatch, 0u) << repetitions.compared << " repetitions compared";
     return PlayerStarvation(said);
   });
 }

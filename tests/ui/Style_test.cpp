@@ -14,7 +14,7 @@
 #include "ui/controls/Knob.h"
 #include "ui/controls/PeakMeter.h"
 #include "ui/controls/WaveScope.h"
-#include "ui/skin/QtSettingsStore.h"
+#include "ui/services/QtSettingsStore.h"
 #include "ui/skin/Style.h"
 #include "ui/skin/WallpaperPanel.h"
 

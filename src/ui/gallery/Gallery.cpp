@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "base/Colour.h"
-#include "model/SongModel.h"
+#include "engine/Engine.h"
 #include "ui/controls/DragHandle.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/NumberBox.h"
@@ -25,6 +25,10 @@
 #include "ui/controls/PeakMeter.h"
 #include "ui/controls/WaveScope.h"
 #include "ui/controls/PianoKeyboard.h"
+#include "ui/panels/CaptionBar.h"
+#include "ui/panels/ChannelRowStack.h"
+#include "ui/panels/HintBar.h"
+#include "ui/panels/RemotePanel.h"
 #include "ui/skin/CaptionButtons.h"
 #include "ui/skin/SkinMenuBar.h"
 #include "ui/skin/WallpaperPanel.h"
@@ -37,52 +41,9 @@ constexpr int kMenuLineHeight = 27;
 constexpr int kRemoteHeight = 71;
 constexpr int kHintHeight = 20;
 constexpr int kAreaHeight = 368;
+constexpr int kRowsHeight = 152;  // the channel rows at the top of the area
 constexpr uint32_t kFormColour = 4210752;
 constexpr uint32_t kLabelColour = 0x00A09890;
-
-// Draws a channel's sixteen steps the way the row control does: cell pictures (the second
-// group of four in the other pair), the position LEDs below, and the lane wheels of lit
-// steps in wheel mode.
-class TStepRowPreview : public QWidget {
- public:
-  TStepRowPreview(TStyle& style, QWidget* parent) : QWidget(parent), style_(style) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-  uint16_t steps = 0;
-  int led = -1;
-  int wheelMode = 0;
-  uint8_t upper[16] = {};
-  uint8_t lower[16] = {};
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    const TImageList& cells = style_.noteBtn;
-    const TImageList& wheels = style_.smallWheel;
-    const int k = wheels.Count() - 1;
-    for (int n = 15; n >= 0; --n) {
-      const int x = 16 * n;
-      const bool on = (steps >> n) & 1;
-      const int picture = (on ? 1 : 0) + 2 * ((n / 4) % 2);
-      if (wheelMode > 0 && on && k > 0) {
-        wheels.Draw(p, x + 1, 0, (k * upper[n] + 63) / 127);
-        wheels.Draw(p, x + 1, 13, (k * lower[n] + 63) / 127);
-        p.save();
-        p.setClipRegion(QRegion(x, 0, 16, 27).subtracted(QRegion(x + 1, 0, 15, 28)));
-        cells.Draw(p, x, 0, picture);
-        p.restore();
-      } else {
-        cells.Draw(p, x, 0, picture);
-      }
-    }
-    if (height() >= 46)
-      for (int n = 15; n >= 0; --n) style_.posLed.Draw(p, 16 * n, 27, n == led ? 1 : 0);
-  }
-
- private:
-  TStyle& style_;
-};
 
 // Step keyboards of the note editor: octave pictures stacked from the bottom and a mark on
 // each step's note.
@@ -112,25 +73,6 @@ class TKeybPreview : public QWidget {
       const int y = height() - (n / 12) * 56 - kOffset[n % 12] - 8;
       style_.keybKeys.Draw(p, x, y, 4 + kKind[n % 12]);
     }
-  }
-
- private:
-  TStyle& style_;
-};
-
-class TPadPreview : public QWidget {
- public:
-  TPadPreview(TStyle& style, QWidget* parent) : QWidget(parent), style_(style) {}
-  int value = 1;
-  void Fit() {
-    if (!style_.patPad.Empty()) resize(style_.patPad.Width(), style_.patPad.Height());
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    style_.patPad.Draw(p, 0, 0, value >= 1 && value <= 9 ? value : 0);
   }
 
  private:
@@ -172,15 +114,6 @@ TSampleData DrumHit(int frames, double pitch) {
 
 }  // namespace
 
-struct TGalleryWindow::Row {
-  TKnob* volume = nullptr;
-  TImageButton* mute = nullptr;
-  TImageButton* name = nullptr;
-  TImageButton* select = nullptr;
-  TStepRowPreview* steps = nullptr;
-  bool leds = false;
-};
-
 TGalleryWindow::TGalleryWindow(const QString& appFolder, const QString& styleName, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), style_(appFolder) {
   setObjectName("GalleryForm");
@@ -203,6 +136,12 @@ TGalleryWindow::TGalleryWindow(const QString& appFolder, const QString& styleNam
 
   mixSample_ = DrumHit(2000, 9);
   drumSample_ = DrumHit(3000, 14);
+
+  // One engine that plays nothing: the remote panel and the rows work on its song.
+  host_ = std::make_unique<TDirectHostLink>();
+  dialogs_ = std::make_unique<TFixedDialogService>(TDialogAnswer::Ok);
+  engine_ = std::make_unique<TEngine>(*host_, *dialogs_);
+  engine_->CreateInitialSong();
 
   BuildFrame();
   BuildMenu();
@@ -229,41 +168,17 @@ void TGalleryWindow::BuildFrame() {
   const int areaTop = kCaptionHeight + kMenuLineHeight + kRemoteHeight;
   resize(kPanelWidth + 4, areaTop + kAreaHeight + kHintHeight + 1);
 
-  captionPic_ = new TWallpaperPanel(this);
-  captionPic_->setObjectName("CaptionPic");
-  captionPic_->setGeometry(0, 0, width(), kCaptionHeight);
-  captionPic_->installEventFilter(this);
-  captionLabel_ = new QLabel("Tamborix  controls", captionPic_);
-  captionLabel_->setObjectName("CaptionLabel");
-  captionLabel_->setGeometry(104, 4, 183, 14);
-  captionLabel_->setAlignment(Qt::AlignCenter);
-  captionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  QFont captionFont("Arial");
-  captionFont.setBold(true);
-  captionFont.setPixelSize(12);
-  captionLabel_->setFont(captionFont);
-  QPalette captionPal = captionLabel_->palette();
-  captionPal.setColor(QPalette::WindowText, ToQColor(11579536));
-  captionLabel_->setPalette(captionPal);
-  auto* minBtn = new TWindowCommandButton(captionPic_);
-  minBtn->setObjectName("MinBtn");
-  minBtn->SetSysCommand(TWindowCommandButton::SysMinimize);
-  minBtn->setGeometry(359, 5, 14, 12);
-  SetHint(minBtn, "|Minimize");
-  auto* closeBtn = new TWindowCommandButton(captionPic_);
-  closeBtn->setObjectName("CloseBtn");
-  closeBtn->SetSysCommand(TWindowCommandButton::SysClose);
-  closeBtn->SetImageIndex(2);
-  closeBtn->setGeometry(374, 5, 14, 12);
-  SetHint(closeBtn, "|Close");
-  targets_.captionButtons = {minBtn, closeBtn};
+  auto* caption = new TCaptionBar("Tamborix  controls", this);
+  caption->resize(width(), kCaptionHeight);
+  caption->installEventFilter(this);
+  caption->Label()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  caption->AddStyleTargets(targets_);
+  captionPic_ = caption;
+  captionLabel_ = caption->Label();
 
   mainMenuPic_ = new TWallpaperPanel(this);
   mainMenuPic_->setObjectName("MainMenuPic");
   mainMenuPic_->setGeometry(2, kCaptionHeight, kPanelWidth, kMenuLineHeight);
-  menuPic_ = new TWallpaperPanel(this);
-  menuPic_->setObjectName("MenuPic");
-  menuPic_->setGeometry(2, kCaptionHeight + kMenuLineHeight, kPanelWidth, kRemoteHeight);
 
   const int areaTopY = kCaptionHeight + kMenuLineHeight + kRemoteHeight;
   leftSideWP_ = new TWallpaperPanel(this);
@@ -274,35 +189,22 @@ void TGalleryWindow::BuildFrame() {
   rightSideWP_ = new TWallpaperPanel(this);
   rightSideWP_->setGeometry(width() - 3, areaTopY, 3, kAreaHeight);
 
-  bottomPic_ = new TWallpaperPanel(this);
-  bottomPic_->setObjectName("BottomPic");
-  bottomPic_->setGeometry(2, areaTopY + kAreaHeight, kPanelWidth, kHintHeight);
-  infoLabel_ = new QLabel(bottomPic_);
-  infoLabel_->setObjectName("InfoLabel");
-  infoLabel_->setGeometry(33, 3, 178, 14);
-  QFont hintFont("Arial");
-  hintFont.setBold(true);
-  hintFont.setPixelSize(11);
-  infoLabel_->setFont(hintFont);
-  QPalette hintPal = infoLabel_->palette();
-  hintPal.setColor(QPalette::WindowText, ToQColor(11575440));
-  infoLabel_->setPalette(hintPal);
+  auto* hintBar = new THintBar(this);
+  hintBar->move(2, areaTopY + kAreaHeight);
+  bottomPic_ = hintBar;
+  infoLabel_ = hintBar->InfoLabel();
+  hintBar->AddStyleTargets(targets_);
 
-  targets_.captionPic = captionPic_;
   targets_.mainMenuPic = mainMenuPic_;
-  targets_.menuPic = menuPic_;
-  targets_.bottomPic = bottomPic_;
   targets_.backWP = backWP_;
   targets_.leftSideWP = leftSideWP_;
   targets_.rightSideWP = rightSideWP_;
-  targets_.captionLabel = captionLabel_;
-  targets_.hintLabel = infoLabel_;
-  targets_.namedControls = {captionLabel_, minBtn, closeBtn, infoLabel_};
   targets_.setClientWidth = [this](int panelWidth) {
     const int w = panelWidth + 4;
     resize(w, height());
     captionPic_->resize(w, kCaptionHeight);
     backWP_->resize(w - 6, backWP_->height());
+    if (rowStack_) rowStack_->resize(w - 6, kRowsHeight);
     rightSideWP_->move(w - 3, rightSideWP_->y());
   };
 }
@@ -343,202 +245,87 @@ void TGalleryWindow::BuildMenu() {
 }
 
 void TGalleryWindow::BuildRemotePanel() {
-  auto name = [](QWidget* w, const char* n, const char* hint) {
-    w->setObjectName(n);
-    if (hint) SetHint(w, hint);
+  // The main window's own remote panel.
+  remote_ = new TRemotePanel(*engine_, style_, this);
+  remote_->move(2, kCaptionHeight + kMenuLineHeight);
+  menuPic_ = remote_;
+  engine_->Edit().notify.patternShown = [this](int pattern) {
+    remote_->ShowPattern(pattern);
+    infoLabel_->setText(QString("Pattern %1").arg(pattern));
   };
-  auto* pad = new TPadPreview(style_, menuPic_);
-  name(pad, "PatPad", "|Select pattern");
-  pad->move(13, 6);
-  pad->value = 1;
-  fitPad_ = [pad] { pad->Fit(); };
-
-  mixScope_ = new TWaveScope(menuPic_);
-  name(mixScope_, "MixScope", nullptr);
-  mixScope_->setGeometry(92, 0, 49, 23);
-  mixScope_->SetBackColor(2109440);
-  mixScope_->SetCenterColor(4543744);
-  mixScope_->SetLineColor(11518310);
-  mixScope_->SetSample(&mixSample_);
-  connect(mixScope_, &TWaveScope::OnMouseDown, this, [this] { mixScope_->SetStyle((mixScope_->Style() + 1) % 3); });
-
-  auto* scopeButton = new TImageButton(menuPic_);
-  name(scopeButton, "ScopeButton", "|Switch visual");
-  scopeButton->setGeometry(146, 5, 12, 13);
-  scopeButton->SetDown(true);
-
-  meter_ = new TPeakMeter(menuPic_);
-  name(meter_, "MixVolumeter", nullptr);
-  meter_->setGeometry(162, 0, 49, 24);
-  meter_->SetLeftPeak(24000);
-  meter_->SetRightPeak(17000);
-
-  patNumDig_ = new TSegmentDisplay(menuPic_);
-  name(patNumDig_, "PatNumDig", "|Select pattern");
-  patNumDig_->setGeometry(81, 48, 30, 15);
-  patNumDig_->SetFormatWidth(3);
-  patNumDig_->SetValue(1);
-  patUpDown_ = new TDragSpinner(menuPic_);
-  name(patUpDown_, "PatUpDown", "|Select pattern");
-  patUpDown_->setGeometry(117, 42, 16, 26);
-  patUpDown_->SetMin(1);
-  patUpDown_->SetMax(999);
-  patUpDown_->SetMoveSpeed(4);
-  patUpDown_->SetValue(1);
-  connect(patUpDown_, &TDragSpinner::OnChange, this, [this, pad] {
-    patNumDig_->SetValue(patUpDown_->Value());
-    pad->value = patUpDown_->Value();
-    pad->update();
-    infoLabel_->setText(QString("Pattern %1").arg(patUpDown_->Value()));
-  });
-
-  bpmDig_ = new TSegmentDisplay(menuPic_);
-  name(bpmDig_, "BPMDig", "|Adjust Tempo");
-  bpmDig_->setGeometry(170, 48, 30, 15);
-  bpmDig_->SetFormatWidth(3);
-  bpmDig_->SetValue(140);
-  bpmUpDown_ = new TDragSpinner(menuPic_);
-  name(bpmUpDown_, "BPMUpDown", "|Adjust Tempo");
-  bpmUpDown_->setGeometry(206, 42, 16, 26);
-  bpmUpDown_->SetMin(10);
-  bpmUpDown_->SetMax(500);
-  bpmUpDown_->SetMoveSpeed(4);
-  bpmUpDown_->SetValue(140);
-  connect(bpmUpDown_, &TDragSpinner::OnChange, this, [this] {
-    bpmDig_->SetValue(bpmUpDown_->Value());
-    infoLabel_->setText(QString("Tempo %1 BPM").arg(bpmUpDown_->Value()));
-  });
-
-  const char* fxNames[4] = {"FXVolBtn", "FXPitchBtn", "FXDrawBtn", "FXNoteBtn"};
-  const char* fxHints[4] = {"|Panning / Volume Wheels", "|Pitch / Mix Wheels", "|Graph Edit", "|Keyboard Edit"};
-  for (int i = 0; i < 4; ++i) {
-    auto* b = new TImageButton(menuPic_);
-    name(b, fxNames[i], fxHints[i]);
-    b->setGeometry(231 + 23 * i, 55, 22, 16);
-    b->SetILIndex(2 * i);
-    targets_.fxButtons.push_back(b);
-  }
-  targets_.fxButtons[0]->SetDown(true);
-  connect(targets_.fxButtons[0], &TImageButton::OnClick, this, [this] {
-    for (auto& row : rows_) {
-      row->steps->wheelMode = targets_.fxButtons[0]->Down() ? 1 : 0;
-      row->steps->update();
-    }
-  });
-
-  auto* loop = new TImageButton(menuPic_);
-  name(loop, "LoopButton", "|Loop patterns");
-  loop->setGeometry(256, 6, 27, 42);
-  auto* start = new TImageButton(menuPic_);
-  name(start, "StartButton", "|Start playing");
-  start->setGeometry(291, 6, 27, 42);
-  start->SetDown(true);
-
-  struct SliderSetup {
-    const char* name;
-    const char* hint;
-    int min, max, position, page;
+  engine_->Sequencer().notify.tempoShown = [this](int bpm) {
+    remote_->ShowTempo(bpm);
+    infoLabel_->setText(QString("Tempo %1 BPM").arg(bpm));
   };
-  const SliderSetup setups[5] = {
-      {"MainVolSlider", "|Main Volume", 0, 128, 28, 8},
-      {"ShuffleSlider", "|Shuffle", 0, 128, 100, 8},
-      {"MainPitchSlider", "|Main Pitch", -1200, 1200, 0, 25},
-      {"MainResoSlider", "|Main Resonance", 0, 992, 300, 4},
-      {"MainCutOffSlider", "|Main Cutoff", 0, 1008, 200, 4},
-  };
-  for (int i = 0; i < 5; ++i) {
-    auto* s = new TTrackSlider(menuPic_);
-    name(s, setups[i].name, setups[i].hint);
-    s->setGeometry(312 + 16 * i, 0, 15, 71);
-    s->SetRange(setups[i].min, setups[i].max);
-    s->SetPosition(setups[i].position);
-    s->SetPageSize(setups[i].page);
-    s->SetLineSize(1);
-    s->SetnBigTicks(3);
-    s->SetCanGetFocus(false);
-    sliders_.push_back(s);
-  }
-
-  targets_.scope = mixScope_;
-  targets_.volumeter = meter_;
-  targets_.loopButton = loop;
-  targets_.startButton = start;
-  targets_.scopeButton = scopeButton;
-  targets_.upDowns = {patUpDown_, bpmUpDown_};
-  targets_.digits = {patNumDig_, bpmDig_};
-  targets_.masterSliders = sliders_;
-  for (QWidget* w : menuPic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (!w->objectName().isEmpty()) targets_.namedControls.push_back(w);
+  connect(remote_, &TRemotePanel::Hint, infoLabel_, &QLabel::setText);
+  connect(remote_, &TRemotePanel::WheelModeChanged, this, [this](int mode) { rowStack_->SetWheelMode(mode); });
+  // A still picture of a playing loop: a drum hit in the scope, peaks in the meter and the
+  // start button down.
+  remote_->SetScopeEnabled(true);
+  remote_->MixScope()->SetSample(&mixSample_);
+  engine_->Mixer().leftPeak = 24000;
+  engine_->Mixer().rightPeak = 17000;
+  remote_->ScopeTick();
+  remote_->ShowStartButton(true);
+  remote_->AddStyleTargets(targets_);
 }
 
 void TGalleryWindow::BuildChannelArea() {
-  // Channel rows as the main window shows them.
+  // The channel rows of the main window, on a song of their own.
+  TSong& song = engine_->Song();
+  song.AddChannel();
   struct RowSetup {
     const char* name;
     uint16_t steps;
-    bool muted, selected;
+    bool muted, zipped;
     int volume;
   };
-  const RowSetup rowSetups[3] = {
-      {"KICK", 0x1111 | 0x0200, false, true, 110},
-      {"SNARE", 0x1010, false, false, 92},
-      {"HATS", 0x5555, true, false, 70},
+  const RowSetup rowSetups[5] = {
+      {"KICK", 0x1111 | 0x0200, false, false, 110}, {"SNARE", 0x1010, false, false, 92},
+      {"HATS", 0x5555, true, false, 70},            {"CLAP", 0x1000, false, true, 100},
+      {"RIDE", 0x8888, false, true, 100},
   };
-  for (const RowSetup& setup : rowSetups) {
-    auto row = std::make_unique<Row>();
-    row->volume = new TKnob(backWP_);
-    row->volume->SetMax(127);
-    row->volume->SetValue(setup.volume);
-    row->volume->SetBorder(false);
-    SetHint(row->volume, "|Channel Volume");
-    row->mute = new TImageButton(backWP_);
-    row->mute->SetDown(setup.muted);
-    SetHint(row->mute, "|Mute / Solo");
-    row->name = new TImageButton(backWP_);
-    row->name->SetCaption(setup.name);
-    row->name->SetStayDown(true);
-    SetHint(row->name, QString("|") + setup.name);
-    row->select = new TImageButton(backWP_);
-    row->select->SetDown(setup.selected);
-    SetHint(row->select, QString("|Select ") + setup.name);
-    row->steps = new TStepRowPreview(style_, backWP_);
-    row->steps->steps = setup.steps;
+  const int pattern = song.EditedPattern();
+  for (int c = 0; c < 5; ++c) {
+    const RowSetup& setup = rowSetups[c];
+    TChannel& channel = song.Channel(c);
+    song.SetChannelName(c, setup.name);
+    channel.SetStepMask(pattern, setup.steps);
+    channel.on = !setup.muted;
+    channel.volume = setup.volume;
     for (int s = 0; s < 16; ++s) {
-      row->steps->upper[s] = static_cast<uint8_t>(64 + 40 * std::sin(s * 0.8));
-      row->steps->lower[s] = static_cast<uint8_t>(30 + 6 * s);
+      channel.SetLane(pattern, LanePan, s, static_cast<int>(64 + 40 * std::sin(s * 0.8)));
+      channel.SetLane(pattern, LaneVolume, s, 30 + 6 * s);
     }
-    TKnob* volume = row->volume;
-    connect(volume, &TKnob::OnChange, this, [this, volume] { infoLabel_->setText(QString("vol %1").arg(volume->Value())); });
-    targets_.smallWheels.push_back(row->volume);
-    rows_.push_back(std::move(row));
   }
-  rows_[0]->leds = true;
-  rows_[0]->steps->led = ledStep_;
-  rows_[2]->steps->wheelMode = 1;
-  for (int i = 0; i < 2; ++i) {
-    auto* zipped = new TImageButton(backWP_);
-    SetHint(zipped, i == 0 ? "|CLAP" : "|RIDE");
-    zippedButtons_.push_back(zipped);
-  }
+  song.Channel(1).colour = 0x0040A8F0;
+  for (int c = 3; c < 5; ++c) song.SetZipped(c, true);
+  song.SelectExclusive(0);
+  song.SetModified(false);
+
+  rowStack_ = new TChannelRowStack(*engine_, style_, backWP_);
+  rowStack_->setGeometry(0, 0, backWP_->width(), kRowsHeight);
+  rowStack_->ShowPlayingStep(ledStep_);
+  connect(rowStack_, &TChannelRowStack::HintText, infoLabel_, &QLabel::setText);
 
   // Knobs of the channel settings window.
   const char* knobNames[5] = {"PAN", "VOL", "FX", "RES", "CUT"};
   const int knobValues[5] = {64, 100, 30, 90, 127};
   for (int i = 0; i < 5; ++i) {
     auto* knob = new TKnob(backWP_);
-    knob->move(10 + 32 * i, 150);
+    knob->move(10 + 32 * i, 156);
     knob->SetMax(127);
     knob->SetValue(knobValues[i]);
     SetHint(knob, QString("|") + knobNames[i] + " knob: drag up or down, right button for fine steps");
     connect(knob, &TKnob::OnChange, this,
             [this, knob, i, knobNames] { infoLabel_->setText(QString("%1 %2").arg(knobNames[i]).arg(knob->Value())); });
     targets_.middleWheels.push_back(knob);
-    SmallLabel(knobNames[i], backWP_, 10 + 32 * i, 176, 30);
+    SmallLabel(knobNames[i], backWP_, 10 + 32 * i, 182, 30);
   }
 
   auto* keys = new TPianoKeyboard(backWP_);
   keys->setObjectName("Keyboard");
-  keys->setGeometry(176, 146, 203, 42);
+  keys->setGeometry(176, 152, 203, 42);
   keys->SetNoteWidth(7);
   SetHint(keys, "|Play a note: lower on the key plays louder");
   connect(keys, &TPianoKeyboard::OnNoteOn, this,
@@ -552,7 +339,7 @@ void TGalleryWindow::BuildChannelArea() {
     auto* b = new TImageButton(backWP_);
     b->setObjectName(laneNames[i]);
     targets_.namedControls.push_back(b);
-    b->move(laneX[i], 198);
+    b->move(laneX[i], 204);
     SetHint(b, laneHints[i]);
     targets_.laneButtons[static_cast<size_t>(i)] = b;
     connect(b, &TImageButton::OnClick, this, [this, i] {
@@ -562,17 +349,17 @@ void TGalleryWindow::BuildChannelArea() {
   targets_.laneButtons[0]->SetDown(true);
 
   auto* keyb = new TKeybPreview(style_, backWP_);
-  keyb->setGeometry(8, 216, 96, 112);
+  keyb->setGeometry(8, 222, 96, 112);
   keyb->notes = {60, 64, -1, 67, 70, 61};
   SetHint(keyb, "|Step notes");
 
   sampleScope_ = new TWaveScope(backWP_);
-  sampleScope_->setGeometry(192, 196, 89, 38);
+  sampleScope_->setGeometry(192, 202, 89, 38);
   sampleScope_->SetStyle(TWaveScope::StyleBars);
   sampleScope_->SetSample(&drumSample_);
   SetHint(sampleScope_, "|Sample scope (bars)");
   auto* dots = new TWaveScope(backWP_);
-  dots->setGeometry(287, 196, 92, 38);
+  dots->setGeometry(287, 202, 92, 38);
   dots->SetStyle(TWaveScope::StyleDots);
   dots->SetBackColor(0x00101010);
   dots->SetLineColor(0x0060C0FF);
@@ -583,14 +370,14 @@ void TGalleryWindow::BuildChannelArea() {
   // Controls that carry their own pictures.
   auto* vertical = new TTrackSlider(backWP_);
   vertical->setObjectName("BuiltinSlider");
-  vertical->setGeometry(112, 216, 34, 112);
+  vertical->setGeometry(112, 222, 34, 112);
   vertical->SetRange(0, 128);
   vertical->SetFrequency(16);
   vertical->SetPageSize(8);
   vertical->SetPosition(40);
   SetHint(vertical, "|Slider with the built-in knob");
   auto* horizontal = new TTrackSlider(backWP_);
-  horizontal->setGeometry(152, 240, 160, 34);
+  horizontal->setGeometry(152, 246, 160, 34);
   horizontal->SetOrientation(TTrackSlider::Horizontal);
   horizontal->SetRange(-1200, 1200);
   horizontal->SetFrequency(300);
@@ -601,12 +388,12 @@ void TGalleryWindow::BuildChannelArea() {
           [this, horizontal] { infoLabel_->setText(QString("Pitch %1 cents").arg(horizontal->Position())); });
 
   auto* spinner = new TDragSpinner(backWP_);
-  spinner->move(318, 242);
+  spinner->move(318, 248);
   spinner->SetMax(99);
   spinner->SetValue(12);
   SetHint(spinner, "|Spinner with the built-in arrows");
   auto* pick = new TNumberBox(backWP_);
-  pick->setGeometry(338, 244, 44, 21);
+  pick->setGeometry(338, 250, 44, 21);
   pick->SetMinValue(-1);
   pick->SetMaxValue(127);
   pick->SetValue(36);
@@ -614,22 +401,22 @@ void TGalleryWindow::BuildChannelArea() {
   connect(spinner, &TDragSpinner::OnChange, this, [spinner, pick] { pick->SetValue(spinner->Value()); });
 
   auto* gauge = new TProgressGauge(backWP_);
-  gauge->setGeometry(152, 280, 230, 20);
+  gauge->setGeometry(152, 286, 230, 20);
   gauge->SetPosition(66);
   SetHint(gauge, "|Render progress");
 
   auto* plain = new TCaptionButton(backWP_);
-  plain->move(154, 310);
+  plain->move(154, 316);
   SetHint(plain, "|Caption button");
   auto* toggle = new TCaptionButton(backWP_);
-  toggle->move(174, 310);
+  toggle->move(174, 316);
   toggle->SetStyle(TCaptionButton::StyleToggle);
   toggle->SetImageIndex(2);
   SetHint(toggle, "|Caption button that toggles");
   targets_.captionButtons.push_back(plain);
   targets_.captionButtons.push_back(toggle);
   auto* bevel = new TDragHandle(backWP_);
-  bevel->setGeometry(196, 306, 186, 20);
+  bevel->setGeometry(196, 312, 186, 20);
   bevel->SetMoveControl(this);
   SetHint(bevel, "|Drag this bevel to move the window");
   auto* bevelLabel = SmallLabel("DRAG TO MOVE THE WINDOW", bevel, 0, 4, 186);
@@ -637,7 +424,7 @@ void TGalleryWindow::BuildChannelArea() {
   bevelLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   auto* scrollBox = new TSmoothScrollBox(backWP_);
-  scrollBox->setGeometry(152, 334, 230, 27);
+  scrollBox->setGeometry(152, 340, 230, 27);
   scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* strip = new TWallpaperPanel;
@@ -651,29 +438,9 @@ void TGalleryWindow::BuildChannelArea() {
 }
 
 void TGalleryWindow::LayoutChannelRows() {
-  const auto& offsets = style_.chanBtns;
-  int y = 6;
-  for (auto& row : rows_) {
-    row->mute->SetImList(&style_.muteBtn);
-    row->name->SetImList(&style_.setBtn);
-    row->select->SetImList(&style_.selectBtn);
-    row->steps->resize(256, row->leds ? 46 : 27);
-    row->volume->move(offsets[0].x, y + offsets[0].y);
-    row->mute->move(offsets[1].x, y + offsets[1].y);
-    row->name->move(offsets[2].x, y + offsets[2].y);
-    row->select->move(offsets[3].x, y + offsets[3].y);
-    row->steps->move(offsets[4].x, y + offsets[4].y);
-    row->steps->update();
-    y = row->steps->y() + row->steps->height() + 3;
-  }
-  int x = 0;
-  for (QWidget* w : zippedButtons_) {
-    auto* b = static_cast<TImageButton*>(w);
-    b->SetImList(&style_.zipped);
-    b->move(offsets[2].x + x, y + 4);
-    x += b->width() + 7;
-  }
-  if (fitPad_) fitPad_();
+  rowStack_->BackPanel()->SetWallpaper(style_.back);
+  rowStack_->StyleChanged();
+  remote_->StyleLoaded();
 }
 
 void TGalleryWindow::LoadStyle(const QString& name) {
@@ -697,13 +464,16 @@ void TGalleryWindow::SetAnimated(bool on) {
 
 void TGalleryWindow::Tick() {
   ledStep_ = (ledStep_ + 1) % 16;
-  rows_[0]->steps->led = ledStep_;
-  rows_[0]->steps->update();
-  const bool hit = (rows_[0]->steps->steps >> ledStep_) & 1;
-  meter_->SetLeftPeak(hit ? 32767 : meter_->LeftPeak() - 4096 * 2);
-  meter_->SetRightPeak(hit ? 30000 : meter_->RightPeak() - 4096 * 2);
-  meter_->update();
-  mixScope_->update();
+  rowStack_->ShowPlayingStep(ledStep_);
+  // The meter falls as the main window's scope timer lets it, two ticks per step here.
+  const TSong& song = engine_->Song();
+  if (song.Channel(0).GetStep(song.EditedPattern(), ledStep_) == 1) {
+    engine_->Mixer().leftPeak = 32767;
+    engine_->Mixer().rightPeak = 30000;
+  }
+  remote_->ScopeTick();
+  remote_->ScopeTick();
+  remote_->MixScope()->update();
 }
 
 bool TGalleryWindow::event(QEvent* e) {

@@ -22,6 +22,11 @@ class TWaveScope;
 class TPeakMeter;
 class TKnob;
 class TWallpaperPanel;
+class TChannelRowStack;
+class TRemotePanel;
+class TEngine;
+class TDirectHostLink;
+class TFixedDialogService;
 
 class TGalleryWindow : public QWidget {
   Q_OBJECT
@@ -66,19 +71,13 @@ class TGalleryWindow : public QWidget {
   TSkinMenuBar* menuBar_ = nullptr;
   QMenu* mainMenu_ = nullptr;
   QMenu* styleMenu_ = nullptr;
-  TWaveScope* mixScope_ = nullptr;
   TWaveScope* sampleScope_ = nullptr;
-  TPeakMeter* meter_ = nullptr;
-  TSegmentDisplay* patNumDig_ = nullptr;
-  TSegmentDisplay* bpmDig_ = nullptr;
-  TDragSpinner* patUpDown_ = nullptr;
-  TDragSpinner* bpmUpDown_ = nullptr;
-  std::vector<TTrackSlider*> sliders_;
+  TRemotePanel* remote_ = nullptr;
 
-  struct Row;
-  std::vector<std::unique_ptr<Row>> rows_;
-  std::vector<QWidget*> zippedButtons_;
-  std::function<void()> fitPad_;
+  std::unique_ptr<TDirectHostLink> host_;
+  std::unique_ptr<TFixedDialogService> dialogs_;
+  std::unique_ptr<TEngine> engine_;
+  TChannelRowStack* rowStack_ = nullptr;
 
   TSampleData mixSample_;
   TSampleData drumSample_;

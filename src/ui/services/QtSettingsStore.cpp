@@ -1,4 +1,4 @@
-#include "ui/skin/QtSettingsStore.h"
+#include "ui/services/QtSettingsStore.h"
 
 #include <QWidget>
 
