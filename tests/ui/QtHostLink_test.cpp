@@ -144,7 +144,7 @@ TEST(QtHostLink, RenderProgressRunsOnTheUserInterfaceThreadWhileTheRenderWaits) 
   std::vector<QThread*> progressThreads;
   QThread* finishedOn = nullptr;
   bool ok = false;
-  engine.Renderer().onProgress = [&](int, const std::string&) { progressThreads.push_back(QThread::currentThread()); };
+  engine.Renderer().onProgress = [&](int, int, int) { progressThreads.push_back(QThread::currentThread()); };
   engine.Renderer().onFinished = [&](bool success, const std::string&) {
     finishedOn = QThread::currentThread();
     ok = success;

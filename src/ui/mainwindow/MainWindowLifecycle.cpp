@@ -99,7 +99,7 @@ void TMainWindow::StartDevices() {
   }
   ShowClockMode();
   engine_->Song().SetModified(false);
-  if (options_.loadDefaultLoop) document_->NewMenuClick();
+  if (options_.loadDefaultLoop) document_->NewLoop();
   if (options_.openAudio && options_.openMidi && engine_->Output().NoneSelected() &&
       seq.MidiOutputSelection() >= static_cast<int>(engine_->MidiOut().DeviceNames().size()))
     NotAvailable("The settings window (no output device chosen)");

@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "formats/MidiFile.h"
+#include "frontend/LabelTexts.h"
 #include "frontend/ChannelCommands.h"
 #include "frontend/FileDialogs.h"
 #include "frontend/LoopDocument.h"
@@ -53,7 +54,7 @@ void TMainWindow::BuildMenu() {
 
   fileMenu_ = mainMenu_->addMenu("&File");
   QMenu* file = fileMenu_;
-  Item(file, "&New", nullptr, [&doc] { doc.NewMenuClick(); });
+  Item(file, "&New", nullptr, [&doc] { doc.NewLoop(); });
   Item(file, "&Open...", "Ctrl+O", [&doc] { doc.OpenClick(); });
   Item(file, "&Save", "Ctrl+S", [&doc] { doc.SaveClick(); });
   Item(file, "Save &as...", nullptr, [&doc] { doc.SaveAsClick(); });
@@ -202,8 +203,8 @@ void TMainWindow::RenderWav() {
   // Until the render window exists, the hint bar shows the progress.
   TRenderer& renderer = engine_->Renderer();
   renderer.title = document_->Info().title;
-  renderer.onProgress = [this](int position, const std::string& label) {
-    ShowHint(QString::fromStdString(label) + QString(" (%1)").arg(position));
+  renderer.onProgress = [this](int gauge, int songPosition, int positions) {
+    ShowHint(QString::fromStdString(RenderPatternLabel(songPosition, positions)) + QString(" (%1)").arg(gauge));
   };
   renderer.onFinished = [this](bool ok, const std::string& error) {
     renderFinished_ = true;

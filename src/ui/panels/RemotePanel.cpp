@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "frontend/LabelTexts.h"
 #include "ui/controls/DragSpinner.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/PatternPad.h"
