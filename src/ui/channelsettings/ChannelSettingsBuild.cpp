@@ -17,6 +17,7 @@
 
 #include "engine/Engine.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
+#include "ui/controls/BuiltinPictures.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/NumberBox.h"
 #include "ui/controls/PianoKeyboard.h"
@@ -114,8 +115,7 @@ void TChannelSettingsWindow::BuildHead() {
   muteBox_ = new QCheckBox("Muted", this);
   muteBox_->setObjectName("MuteBox");
   muteBox_->setLayoutDirection(Qt::RightToLeft);  // text on the left
-  muteBox_->move(174, 10);
-  muteBox_->adjustSize();
+  muteBox_->setGeometry(172, 10, kClientWidth - 174, 24);
 }
 
 QWidget* TChannelSettingsWindow::BuildMidiPage() {
@@ -149,7 +149,8 @@ QWidget* TChannelSettingsWindow::BuildMidiPage() {
   SetHint(noteGrid_, "|Select note (drum)");
   noteGrid_->horizontalHeader()->hide();
   noteGrid_->verticalHeader()->hide();
-  noteGrid_->horizontalHeader()->setDefaultSectionSize(25);
+  noteGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  noteGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   noteGrid_->verticalHeader()->setDefaultSectionSize(14);
   noteGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
   noteGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -323,6 +324,7 @@ QWidget* TChannelSettingsWindow::BuildDelayPage() {
   delaySlider_->SetPageSize(16);
   delaySlider_->SetFrequency(16);
   delaySlider_->SetnBigTicks(4);
+  delaySlider_->SetKnobIL(&BuiltinSliderKnob(true));
   delaySlider_->SetFocusOnClick(true);
   delaySlider_->SetCanGetFocus(true);
   SetHint(delaySlider_, "|Delay time");
