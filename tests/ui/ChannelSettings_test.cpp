@@ -22,11 +22,16 @@
 #include "support/RecordingMidiOut.h"
 #include "support/TestHost.h"
 #include "support/WaveFixtures.h"
+#include "ui/channelsettings/ChannelSettingsLink.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
 #include "ui/channelsettings/SampleOpenDialog.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/NumberBox.h"
+#include "ui/controls/ImageButton.h"
+#include "ui/panels/ChannelRow.h"
+#include "ui/panels/ChannelRowStack.h"
 #include "ui/services/QtSettingsStore.h"
+#include "ui/skin/Style.h"
 
 namespace {
 
@@ -300,6 +305,32 @@ TEST_F(SettingsFixture, EveryPagePaintsItsControls) {
     EXPECT_GT(colours.size(), 8) << pages->tabText(i).toStdString();
     if (!shots.isEmpty()) image.save(shots + "/channel-settings-" + pages->tabText(i).toLower() + ".png");
   }
+}
+
+// The rows' name buttons open and close the window; the window's channel switches and its
+// hiding move the buttons.
+TEST_F(SettingsFixture, NameButtonsOpenItAndFollowIt) {
+  window->hide();
+  TStyle style{QString(TAMBORIX_SOURCE_DIR) + "/data"};
+  TStyleTargets targets;
+  style.Load("Default", targets);
+  TChannelRowStack rows(engine, style);
+  rows.resize(389, 300);
+  rows.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows));
+  LinkChannelSettings(*window, rows);
+  auto name = [&](int c) { return rows.Row(c)->NameButton(); };
+  QTest::mouseClick(name(2), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_EQ(window->ChannelIndex(), 2);
+  EXPECT_TRUE(name(2)->Down());
+  QTest::keyClick(window->findChild<QLineEdit*>("NameEDit"), Qt::Key_PageDown);
+  EXPECT_EQ(window->ChannelIndex(), 3);
+  EXPECT_TRUE(name(3)->Down());
+  EXPECT_FALSE(name(2)->Down());
+  QTest::mouseClick(name(3), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));  // up again: the window goes
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(name(3)->Down());
 }
 
 }  // namespace

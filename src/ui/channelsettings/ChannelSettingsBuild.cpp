@@ -66,9 +66,10 @@ TChannelSettingsWindow::TChannelSettingsWindow(TEngine& engine, TSettingsStore& 
   // The window sees Page Up/Down and Enter before its controls do.
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
   FollowChannelList();
+  RestorePlace();
 }
 
-TChannelSettingsWindow::~TChannelSettingsWindow() = default;
+TChannelSettingsWindow::~TChannelSettingsWindow() { SavePlace(); }
 
 TKnob* TChannelSettingsWindow::NewKnob(QWidget* parent, const char* name, int max, int speed, const QString& hint) {
   auto* knob = new TKnob(parent);

@@ -8,7 +8,9 @@
 #include <QListWidget>
 #include <QTableWidget>
 
+#include "base/SettingsStore.h"
 #include "engine/Engine.h"
+#include "frontend/MainWindowRules.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/NumberBox.h"
@@ -50,8 +52,26 @@ void TChannelSettingsWindow::ShowForChannel(int channel, bool nameButtonDown) {
     return;
   }
   FillControls();
+  // "Auto arrange": a window that comes up for an unfolded channel sits beside the rows.
+  if (isHidden() && parentWidget() && !engine_.Song().Channel(channel).zipped &&
+      settings_.ReadBool(MainSettingsKey("Auto Arrange"), true))
+    move(parentWidget()->window()->x() + 96, y());
   show();
   raise();
+}
+
+void TChannelSettingsWindow::RestorePlace() {
+  const auto x = settings_.ReadString(MainSettingsKey("ChanSetX"));
+  const auto y = settings_.ReadString(MainSettingsKey("ChanSetY"));
+  if (x && y) move(settings_.ReadInteger(MainSettingsKey("ChanSetX"), 0), settings_.ReadInteger(MainSettingsKey("ChanSetY"), 0));
+  const int sheet = settings_.ReadInteger(MainSettingsKey("Settings sheet"), 0);
+  if (sheet >= 0 && sheet < pages_->count()) pages_->setCurrentIndex(sheet);
+}
+
+void TChannelSettingsWindow::SavePlace() {
+  settings_.WriteInteger(MainSettingsKey("ChanSetX"), x());
+  settings_.WriteInteger(MainSettingsKey("ChanSetY"), y());
+  settings_.WriteInteger(MainSettingsKey("Settings sheet"), pages_->currentIndex());
 }
 
 void TChannelSettingsWindow::SwitchChannel(int direction) {
@@ -86,7 +106,9 @@ void TChannelSettingsWindow::showEvent(QShowEvent* e) {
 
 void TChannelSettingsWindow::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
-  if (!e->spontaneous()) emit NameButtonReleased(channel_);
+  if (e->spontaneous()) return;
+  SavePlace();
+  emit NameButtonReleased(channel_);
 }
 
 void TChannelSettingsWindow::UpdateCaption() {

@@ -113,6 +113,9 @@ class TChannelSettingsWindow : public QWidget {
   void SyncNoteGrid();
   void FollowChannelList();
   void UpdateCaption();
+  // Place and page: "ChanSetX", "ChanSetY", "Settings sheet".
+  void RestorePlace();
+  void SavePlace();
   bool ChannelSwitchKeysAllowed() const;
 
   TEngine& engine_;
