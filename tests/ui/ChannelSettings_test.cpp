@@ -333,4 +333,36 @@ TEST_F(SettingsFixture, NameButtonsOpenItAndFollowIt) {
   EXPECT_FALSE(name(3)->Down());
 }
 
+// The keyboard sets the middle note and plays the sample; the scope and Enter preview it;
+// the lists store the mix target and the random group; the swatch takes the picked colour.
+TEST_F(SettingsFixture, KeyboardScopeListsAndColour) {
+  window->LoadSampleFiles({QString::fromStdString(WriteSample("snare.wav"))});
+  auto voices = [&] { TSongLock lock(song.Lock()); return engine.Mixer().VoiceCount(); };
+  auto* keyboard = Find<QWidget>("MIDIKeyboard");
+  ShowPageOf(keyboard);
+  const int before = voices();
+  QTest::mouseClick(keyboard, Qt::LeftButton, Qt::NoModifier, QPoint(255, keyboard->height() - 5));
+  EXPECT_NE(song.Channel(1).middleNote, 60);
+  EXPECT_EQ(Find<QLabel>("MiddleNoteLabel")->text().toStdString(), MiddleNoteLabel(song.Channel(1).middleNote));
+  EXPECT_EQ(voices(), before + 1);
+  auto* scope = Find<QWidget>("WAVScope");
+  ShowPageOf(scope);
+  QTest::mouseClick(scope, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::keyClick(Find<QWidget>("NameEDit"), Qt::Key_Return);
+  EXPECT_EQ(voices(), before + 3);
+
+  auto* mix = Find<QListWidget>("ChanList_Mix");
+  ShowPageOf(mix);
+  QTest::mouseClick(mix->viewport(), Qt::LeftButton, Qt::NoModifier, mix->visualItemRect(mix->item(3)).center());
+  EXPECT_EQ(song.Channel(1).mixTarget, 3);
+  auto* random = Find<QListWidget>("ChanList_Rand");
+  QTest::mouseClick(random->viewport(), Qt::LeftButton, Qt::NoModifier, random->visualItemRect(random->item(2)).center());
+  QTest::mousePress(random->viewport(), Qt::RightButton, Qt::NoModifier, random->visualItemRect(random->item(0)).center());
+  EXPECT_EQ(song.Channel(1).randomGroup, (std::vector<int32_t>{1, 0, 2}));
+
+  window->pickColour = [](const QColor&) { return std::optional<QColor>(QColor(0x11, 0x22, 0x33)); };
+  QTest::mouseClick(Find<QWidget>("ColorSample"), Qt::LeftButton);
+  EXPECT_EQ(song.Channel(1).colour, 0x332211u);
+}
+
 }  // namespace
