@@ -114,7 +114,8 @@ int TRecentSamples::Add(const std::string& path) {
   if (path.empty()) return selected_;
   const auto known = std::find(paths_.begin(), paths_.end(), path);
   if (known != paths_.end()) return selected_ = static_cast<int>(known - paths_.begin());
-  paths_.insert(paths_.begin(), path);
+  paths_.push_back(path);
+  std::rotate(paths_.begin(), paths_.end() - 1, paths_.end());
   if (static_cast<int>(paths_.size()) > kMaxEntries) paths_.erase(paths_.end() - 2);
   return selected_ = 0;
 }
@@ -165,11 +166,11 @@ int TFavouriteFolders::IndexOf(const std::string& folder) const {
 
 bool TFavouriteFolders::Set(const std::string& folder, const std::function<bool(const std::string&)>& exists) {
   if (folder.empty() || !exists(folder)) return false;
-  const std::string entry = WithoutTrailingSeparator(folder);
-  const int equal = IndexOf(entry);
-  if (equal >= 0) folders_.erase(folders_.begin() + equal);
-  while (static_cast<int>(folders_.size()) >= kMaxEntries) folders_.pop_back();
-  folders_.insert(folders_.begin(), entry);
+  std::vector<std::string> next{WithoutTrailingSeparator(folder)};
+  const int equal = IndexOf(next.front());
+  for (int i = 0; i < static_cast<int>(folders_.size()) && static_cast<int>(next.size()) < kMaxEntries; ++i)
+    if (i != equal) next.push_back(std::move(folders_[static_cast<size_t>(i)]));
+  folders_ = std::move(next);
   selected_ = 0;
   return true;
 }
@@ -178,8 +179,7 @@ std::string TFavouriteFolders::Choose(int index, const std::function<bool(const 
   if (index < 0 || index >= static_cast<int>(folders_.size())) return {};
   const std::string folder = folders_[static_cast<size_t>(index)];
   if (!exists(folder)) return {};
-  folders_.erase(folders_.begin() + index);
-  folders_.insert(folders_.begin(), folder);
+  std::rotate(folders_.begin(), folders_.begin() + index, folders_.begin() + index + 1);
   selected_ = 0;
   return folder;
 }
