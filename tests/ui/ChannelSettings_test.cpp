@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -275,16 +276,31 @@ TEST_F(SettingsFixture, FavouritesPersistInTheSettingsStore) {
     ASSERT_TRUE(dialog.SetFavouriteButton()->isEnabled());
     QTest::mouseClick(dialog.SetFavouriteButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.SetFavouriteButton()->isEnabled());
+    // A second favourite, then back to the first through the list: the dialog goes there,
+    // keeps the name typed so far, and the chosen favourite moves to the top.
+    const QString other = folder + "/other";
+    QDir().mkpath(other);
+    dialog.setDirectory(other);
+    QTest::mouseClick(dialog.SetFavouriteButton(), Qt::LeftButton);
+    ASSERT_EQ(favourites.Folders().size(), 2u);
+    auto* nameEdit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(nameEdit, nullptr);
+    nameEdit->setText("typed.wav");
+    dialog.FavouritesBox()->setFocus();
+    QTest::keyClick(dialog.FavouritesBox(), Qt::Key_Down);
+    EXPECT_EQ(dialog.directory().absolutePath(), folder);
+    EXPECT_EQ(nameEdit->text(), "typed.wav");
+    EXPECT_EQ(favourites.Folders().front(), dir.Path());
     dialog.reject();
   }
   settings.Sync();
   QSettings file(QString::fromStdString(dir / "settings.ini"), QSettings::IniFormat);
-  EXPECT_EQ(file.value("TX FAVORITES/Count").toInt(), 1);
+  EXPECT_EQ(file.value("TX FAVORITES/Count").toInt(), 2);
   EXPECT_EQ(file.value("TX FAVORITES/0").toString(), folder);
   TQtSettingsStore reread(QString::fromStdString(dir / "settings.ini"));
   TFavouriteFolders again;
   again.Load(reread);
-  EXPECT_EQ(again.Folders(), (std::vector<std::string>{dir.Path()}));
+  EXPECT_EQ(again.Folders(), (std::vector<std::string>{dir.Path(), dir / "other"}));
 }
 
 // Every page paints its controls (more than a flat background). With TAMBORIX_SHOT_DIR set,

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +61,9 @@ TSampleOpenDialog::TSampleOpenDialog(TSampleLoader& samples, TFavouriteFolders& 
     FillFavourites();
   });
   connect(this, &QFileDialog::directoryEntered, this, &TSampleOpenDialog::FolderEntered);
+  // setDirectory() enters no folder as far as the signal goes; the model's root shows it.
+  if (auto* model = findChild<QFileSystemModel*>())
+    connect(model, &QFileSystemModel::rootPathChanged, this, &TSampleOpenDialog::FolderEntered);
   connect(this, &QFileDialog::currentChanged, this,
           [this](const QString& path) { samples_.PreviewFromOpenDialog(path.toStdString()); });
   FolderEntered(directory().absolutePath());
