@@ -126,6 +126,15 @@ TEST_F(SettingsFixture, EachControlStoresItsValueInTheShownChannel) {
       {"muted", [&] { Click("MuteBox"); }, [](const TChannel& c) { return int(c.on); }, 0},
       {"delay feedback knob", [&] { DragUp("DelayFeedWheel", 8); }, [](const TChannel& c) { return c.delayFeedback; }, 32},
       {"first effect knob", [&] { DragUp("FXWheel", 4); }, [](const TChannel& c) { return c.feedback; }, 128 + 16},
+      {"delay time: right button resets to 48",
+       [&] {
+         song.Channel(1).delayTime = 100;
+         window->FillControls();
+         auto* slider = Find<QWidget>("DelayDelaySlider");
+         ShowPageOf(slider);
+         QTest::mouseClick(slider, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+       },
+       [](const TChannel& c) { return c.delayTime; }, 48},
       {"volume knob", [&] { DragUp("VolWheel", 10); }, [](const TChannel& c) { return c.volume; }, 120},
   };
   for (const Case& c : cases) {

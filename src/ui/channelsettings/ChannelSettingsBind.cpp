@@ -107,22 +107,18 @@ void TChannelSettingsWindow::BindMidiPage() {
     noteSelect_->SetValue(note);  // applies it through its change
     Send(NotePreviewMessages(lastPreview_, engine_.Song().Channel(channel_).midiChannel, note));
   });
-  connect(patchSelect_, &TNumberBox::OnChange, this, [this, &song] {
-    if (filling_) return;
-    const int v = patchSelect_->Value();
-    if (v < -1 || v > 127) return;
-    song.Channel(channel_).midiProgram = static_cast<int8_t>(v);
-    SendPatchBankPan();
-    Edited();
-  });
-  connect(bankSelect_, &TNumberBox::OnChange, this, [this, &song] {
-    if (filling_) return;
-    const int v = bankSelect_->Value();
-    if (v < -1 || v > 127) return;
-    song.Channel(channel_).midiBank = static_cast<int8_t>(v);
-    SendPatchBankPan();
-    Edited();
-  });
+  // Patch and bank: -1 (none) to 127; either change sends bank, program and pan again.
+  const std::pair<TNumberBox*, int8_t TChannel::*> programAndBank[] = {{patchSelect_, &TChannel::midiProgram},
+                                                                      {bankSelect_, &TChannel::midiBank}};
+  for (const auto& [box, value] : programAndBank)
+    connect(box, &TNumberBox::OnChange, this, [this, &song, box, value] {
+      if (filling_) return;
+      const int v = box->Value();
+      if (v < -1 || v > 127) return;
+      song.Channel(channel_).*value = static_cast<int8_t>(v);
+      SendPatchBankPan();
+      Edited();
+    });
   connect(ctrlNumSelect_, &TNumberBox::OnChange, this, [this, &song] {
     const int number = ctrlNumSelect_->Value();
     if (number < 0 || number > 127) return;
