@@ -275,6 +275,12 @@ TEST_F(SettingsFixture, LoadingThreeFilesFromTheLastChannelAddsTwo) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(song.Channel(count - 1 + i).sample.Empty()) << i;
 }
 
+TEST(SampleOpenDialogFilters, PairsBecomeQtFilters) {
+  EXPECT_EQ(TSampleOpenDialog::QtFilters("Audio files|*.wav;*.aiff|wave file (*.wav)|*.wav"),
+            (QStringList{"Audio files (*.wav *.aiff)", "wave file (*.wav)"}));
+  EXPECT_EQ(TSampleOpenDialog::SampleFilters(), QStringList{"wave file (*.wav)"});
+}
+
 TEST_F(SettingsFixture, FavouritesPersistInTheSettingsStore) {
   const QString folder = QString::fromStdString(dir.Path());
   {

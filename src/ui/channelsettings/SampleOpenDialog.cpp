@@ -18,7 +18,17 @@ namespace {
 bool FolderExists(const std::string& folder) { return QDir(QString::fromStdString(folder)).exists(); }
 }  // namespace
 
-QStringList TSampleOpenDialog::SampleFilters() { return {"wave file (*.wav)"}; }
+QStringList TSampleOpenDialog::QtFilters(const QString& pairs) {
+  const QStringList parts = pairs.split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+    filters << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + patterns + ")");
+  }
+  return filters;
+}
+
+QStringList TSampleOpenDialog::SampleFilters() { return QtFilters("wave file (*.wav)|*.wav"); }
 
 TSampleOpenDialog::TSampleOpenDialog(TSampleLoader& samples, TFavouriteFolders& favourites, TSettingsStore& store,
                                      QWidget* parent)

@@ -19,8 +19,11 @@ class TSampleOpenDialog : public QFileDialog {
 
   QComboBox* FavouritesBox() const { return favouritesBox_; }
   QToolButton* SetFavouriteButton() const { return setFavourite_; }
-  // The dialog's filter list: "wave file (*.wav)".
+  // The dialog's filter list, from "description|patterns" pairs joined by "|"
+  // ("wave file (*.wav)|*.wav").
   static QStringList SampleFilters();
+  // "Audio files|*.wav;*.aiff|wave file (*.wav)|*.wav" -> {"Audio files (*.wav *.aiff)", "wave file (*.wav)"}
+  static QStringList QtFilters(const QString& pairs);
 
  private:
   void FillFavourites();
