@@ -4,6 +4,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "ui/channelsettings/ChannelSettingsLink.h"
+#include "ui/channelsettings/ChannelSettingsWindow.h"
 #include "ui/gallery/Gallery.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/services/QtDialogService.h"
@@ -88,6 +90,8 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
   TMainWindow window(options, host, dialogs, settings);
   host.SetReceiver(&window);
   dialogs.SetParent(&window);
+  TChannelSettingsWindow channelSettings(window.Engine(), settings, &window);
+  LinkChannelSettings(channelSettings, window.Rows());
   if (!grab.isEmpty()) {
     window.FirstActivation();
     window.ShowTitleActive(true);

@@ -121,9 +121,6 @@ void TMainWindow::BuildRows() {
   connect(rows_, &TChannelRowStack::MoveWindowBy, this, [this](QPoint delta) { MoveWindowTo(pos() + delta); });
   connect(rows_, &TChannelRowStack::BackgroundDoubleClicked, this, &TMainWindow::ToggleHeight);
   connect(rows_, &TChannelRowStack::OpenLoopRequested, this, [this](const QString& file) { DropFiles({file}); });
-  connect(rows_, &TChannelRowStack::NameClicked, this, [this](int, bool down) {
-    if (down) NotAvailable("The channel settings window");
-  });
   connect(rows_, &TChannelRowStack::HumanizeRequested, this, [this] { NotAvailable("The humanize dialog"); });
   connect(rows_, &TChannelRowStack::LaneWheelPressed, this, [this] { NotAvailable("The floating step wheel"); });
   connect(remote_, &TRemotePanel::WheelModeChanged, rows_, &TChannelRowStack::SetWheelMode);
