@@ -4,8 +4,11 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "ui/dialogs/HumanizeDialog.h"
+#include "ui/dots/DotsWindow.h"
 #include "ui/gallery/Gallery.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/playlist/PlaylistWindow.h"
 #include "ui/services/QtDialogService.h"
 #include "ui/services/QtHostLink.h"
 #include "ui/services/QtSettingsStore.h"
@@ -58,6 +61,7 @@ bool IsSwitch(const QString& arg, const char* name) { return arg.compare(QString
 int RunMainWindow(QApplication& app, const QStringList& args) {
   TMainWindowOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();
+  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask};
   QString grab;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];

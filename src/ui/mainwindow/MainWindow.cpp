@@ -83,6 +83,7 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options, THostLink& host, TDi
   // The window's handlers go in before the rows chain theirs onto the same notifications.
   BindEngine();
   BuildRows();
+  BuildSideWindows();
   BuildStyleTargets();
   engine_->CreateInitialSong();
   LoadSettings();
@@ -148,7 +149,7 @@ void TMainWindow::BuildFrame() {
   hintBar_ = new THintBar(this);
   connect(remote_, &TRemotePanel::Hint, this, &TMainWindow::ShowHint);
   connect(remote_, &TRemotePanel::EditorButtonClicked, this, &TMainWindow::EditorButtonClicked);
-  connect(remote_, &TRemotePanel::PlaylistRequested, this, [this] { NotAvailable("The playlist window"); });
+  connect(remote_, &TRemotePanel::PlaylistRequested, this, [this] { MenuAction("&Loop playlist")->trigger(); });
 
 }
 
@@ -168,7 +169,7 @@ void TMainWindow::BuildRows() {
   connect(rows_, &TChannelRowStack::NameClicked, this, [this](int, bool down) {
     if (down) NotAvailable("The channel settings window");
   });
-  connect(rows_, &TChannelRowStack::HumanizeRequested, this, [this] { NotAvailable("The humanize dialog"); });
+  connect(rows_, &TChannelRowStack::HumanizeRequested, this, &TMainWindow::AskHumanize);
   connect(rows_, &TChannelRowStack::LaneWheelPressed, this, [this] { NotAvailable("The floating step wheel"); });
   connect(remote_, &TRemotePanel::WheelModeChanged, rows_, &TChannelRowStack::SetWheelMode);
   LayoutFrame();
