@@ -88,7 +88,9 @@ int SnapPlaylistExtent(int extent, int minimumCells) {
   return kHeaderPitch + cells * kCellPitch;
 }
 
-int AutoArrangedLeft(int mainWindowLeft, int frameWidth) { return mainWindowLeft - frameWidth; }
+int AutoArrangedLeft(int mainWindowLeft, int frameWidth, int screenLeft) {
+  return std::max(screenLeft, mainWindowLeft - frameWidth);
+}
 
 TGridCell TPlaylistMouse::Cursor() const { return {cursorColumn_, engine_.Playlist().CursorRow()}; }
 

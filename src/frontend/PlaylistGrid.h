@@ -71,8 +71,9 @@ int SnapPlaylistExtent(int extent, int minimumCells);
 constexpr int kPlaylistMinimumColumns = 4;
 constexpr int kPlaylistMinimumRows = 1;
 
-// "Auto arrange": the window's left so that its right edge touches the main window's left edge.
-int AutoArrangedLeft(int mainWindowLeft, int frameWidth);
+// "Auto arrange": the window's left so that its right edge touches the main window's left
+// edge, but never left of the screen, where the window could not be reached.
+int AutoArrangedLeft(int mainWindowLeft, int frameWidth, int screenLeft);
 
 // The mouse editing of the grid. Press starts a drag and handles the press as a move;
 // a move with a button held edits; release ends the drag.

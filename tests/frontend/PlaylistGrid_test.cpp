@@ -49,7 +49,9 @@ TEST(PlaylistGridGeometry, ResizingSnapsToWholeCellsWithAMinimum) {
   EXPECT_EQ(SnapPlaylistExtent(10, kPlaylistMinimumColumns), 23 + 4 * 13);
   EXPECT_EQ(SnapPlaylistExtent(10, kPlaylistMinimumRows), 23 + 13);
   EXPECT_EQ(PlaylistVisibleCells(23 + 5 * 13 + 7), 5);
-  EXPECT_EQ(AutoArrangedLeft(400, 290), 110);
+  EXPECT_EQ(AutoArrangedLeft(400, 290, 0), 110);
+  EXPECT_EQ(AutoArrangedLeft(100, 290, 0), 0);  // no room: it stays on the screen
+  EXPECT_EQ(AutoArrangedLeft(100, 290, -1280), -190);
 }
 
 TEST(PlaylistGridLook, HintsAndShadesOfCells) {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -106,7 +107,9 @@ void TPlaylistWindow::SaveSettings() {
 void TPlaylistWindow::showEvent(QShowEvent* e) {
   if (!e->spontaneous() && host_.autoArrange && host_.autoArrange() && host_.mainWindow) {
     const QRect main = host_.mainWindow->frameGeometry();
-    move(AutoArrangedLeft(main.left(), frameGeometry().width()), y());
+    const QScreen* screen = host_.mainWindow->screen();
+    const int screenLeft = screen ? screen->availableGeometry().left() : 0;
+    move(AutoArrangedLeft(main.left(), frameGeometry().width(), screenLeft), y());
   }
   grid_->setFocus();
   TSideWindow::showEvent(e);
