@@ -19,12 +19,14 @@ QImage OkPictures() {
   QImage image(2 * kOkPicture, kOkPicture, QImage::Format_RGB32);
   image.fill(QColor(255, 0, 255));
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
   for (int i = 0; i < 2; ++i) {
     const int shift = i;  // the pressed picture sits one pixel lower and right
+    // The face's edge is not smoothed: blended edge pixels would not be transparent.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(60, 60, 60), 1));
     p.setBrush(i == 0 ? QColor(200, 210, 200) : QColor(170, 185, 170));
-    p.drawEllipse(QRectF(i * kOkPicture + 2 + shift, 2 + shift, kOkPicture - 6, kOkPicture - 6));
+    p.drawEllipse(QRect(i * kOkPicture + 2 + shift, 2 + shift, kOkPicture - 6, kOkPicture - 6));
+    p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(QColor(20, 110, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF o(i * kOkPicture + shift, shift);
     p.drawPolyline(QVector<QPointF>{o + QPointF(9, 15), o + QPointF(13, 20), o + QPointF(21, 9)});
