@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <chrono>
 #include <filesystem>
 
 #include "frontend/LoopDocument.h"
@@ -55,11 +56,21 @@ void OpenBigLoop(benchmark::State& state) {
   host.SetReceiver(&window);
   window.show();
   QCoreApplication::processEvents();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration loading{}, painting{};
   for (auto _ : state) {
+    const auto start = Clock::now();
     window.Document().LoadLoop(path);
+    const auto loaded = Clock::now();
     window.repaint();
     QCoreApplication::processEvents();
+    painting += Clock::now() - loaded;
+    loading += loaded - start;
   }
+  // Where the time goes: reading the file and laying the rows out, then painting.
+  const double n = static_cast<double>(state.iterations());
+  state.counters["load_ms"] = std::chrono::duration<double, std::milli>(loading).count() / n;
+  state.counters["paint_ms"] = std::chrono::duration<double, std::milli>(painting).count() / n;
   state.counters["channels"] = window.Engine().Song().ChannelCount();
   state.counters["window_height"] = window.height();
   std::filesystem::remove(path);

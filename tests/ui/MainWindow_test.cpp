@@ -300,6 +300,15 @@ TEST_F(MainWindowTest, RollsUpDocksAndFloatsWithTheRightHeights) {
   QTest::mouseRelease(&remote, Qt::LeftButton, {}, remote.mapFromGlobal(overDock));
   EXPECT_TRUE(remote.Docked());
   EXPECT_EQ(window->height(), h.full);
+  // Ctrl keeps it from docking.
+  remote.BeginDrag(remote.mapToGlobal(QPoint(3, 30)));
+  QTest::mouseMove(&remote, remote.mapFromGlobal(overDock));
+  EXPECT_EQ(remote.OutlineDock(), &window->TopDock());
+  QTest::keyPress(&remote, Qt::Key_Control);
+  EXPECT_EQ(remote.OutlineDock(), nullptr);
+  QTest::keyRelease(&remote, Qt::Key_Control);
+  EXPECT_EQ(remote.OutlineDock(), &window->TopDock());
+  QTest::keyClick(&remote, Qt::Key_Escape);
   // Esc cancels a drag.
   remote.BeginDrag(remote.mapToGlobal(QPoint(3, 30)));
   QTest::keyClick(&remote, Qt::Key_Escape);

@@ -25,6 +25,7 @@
 #include "ui/controls/PeakMeter.h"
 #include "ui/controls/WaveScope.h"
 #include "ui/controls/PianoKeyboard.h"
+#include "ui/panels/CaptionBar.h"
 #include "ui/panels/ChannelRowStack.h"
 #include "ui/panels/HintBar.h"
 #include "ui/panels/RemotePanel.h"
@@ -167,34 +168,13 @@ void TGalleryWindow::BuildFrame() {
   const int areaTop = kCaptionHeight + kMenuLineHeight + kRemoteHeight;
   resize(kPanelWidth + 4, areaTop + kAreaHeight + kHintHeight + 1);
 
-  captionPic_ = new TWallpaperPanel(this);
-  captionPic_->setObjectName("CaptionPic");
-  captionPic_->setGeometry(0, 0, width(), kCaptionHeight);
-  captionPic_->installEventFilter(this);
-  captionLabel_ = new QLabel("Tamborix  controls", captionPic_);
-  captionLabel_->setObjectName("CaptionLabel");
-  captionLabel_->setGeometry(104, 4, 183, 14);
-  captionLabel_->setAlignment(Qt::AlignCenter);
-  captionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  QFont captionFont("Arial");
-  captionFont.setBold(true);
-  captionFont.setPixelSize(12);
-  captionLabel_->setFont(captionFont);
-  QPalette captionPal = captionLabel_->palette();
-  captionPal.setColor(QPalette::WindowText, ToQColor(11579536));
-  captionLabel_->setPalette(captionPal);
-  auto* minBtn = new TWindowCommandButton(captionPic_);
-  minBtn->setObjectName("MinBtn");
-  minBtn->SetSysCommand(TWindowCommandButton::SysMinimize);
-  minBtn->setGeometry(359, 5, 14, 12);
-  SetHint(minBtn, "|Minimize");
-  auto* closeBtn = new TWindowCommandButton(captionPic_);
-  closeBtn->setObjectName("CloseBtn");
-  closeBtn->SetSysCommand(TWindowCommandButton::SysClose);
-  closeBtn->SetImageIndex(2);
-  closeBtn->setGeometry(374, 5, 14, 12);
-  SetHint(closeBtn, "|Close");
-  targets_.captionButtons = {minBtn, closeBtn};
+  auto* caption = new TCaptionBar("Tamborix  controls", this);
+  caption->resize(width(), kCaptionHeight);
+  caption->installEventFilter(this);
+  caption->Label()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  caption->AddStyleTargets(targets_);
+  captionPic_ = caption;
+  captionLabel_ = caption->Label();
 
   mainMenuPic_ = new TWallpaperPanel(this);
   mainMenuPic_->setObjectName("MainMenuPic");
@@ -215,13 +195,10 @@ void TGalleryWindow::BuildFrame() {
   infoLabel_ = hintBar->InfoLabel();
   hintBar->AddStyleTargets(targets_);
 
-  targets_.captionPic = captionPic_;
   targets_.mainMenuPic = mainMenuPic_;
   targets_.backWP = backWP_;
   targets_.leftSideWP = leftSideWP_;
   targets_.rightSideWP = rightSideWP_;
-  targets_.captionLabel = captionLabel_;
-  targets_.namedControls.insert(targets_.namedControls.end(), {captionLabel_, minBtn, closeBtn});
   targets_.setClientWidth = [this](int panelWidth) {
     const int w = panelWidth + 4;
     resize(w, height());

@@ -2,6 +2,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -17,41 +18,20 @@
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/UiHelpers.h"
 #include "ui/panels/ChannelRowStack.h"
-#include "ui/mainwindow/MainWindowParts.h"
+#include "ui/panels/CaptionBar.h"
 #include "ui/mainwindow/ToolDock.h"
 #include "ui/panels/HintBar.h"
 #include "ui/panels/RemotePanel.h"
+#include "ui/services/QtHostLink.h"
 #include "ui/skin/CaptionButtons.h"
 #include "ui/skin/SkinMenuBar.h"
 #include "ui/skin/WallpaperPanel.h"
 
 namespace {
 constexpr uint32_t kFormColour = 4210752;
-constexpr uint32_t kCaptionColour = 11579536;
 constexpr int kMenuLineHeight = 27;
 constexpr int kSideWidth = 3;
 }  // namespace
-
-// ---------------------------------------------------------------- caption icon
-
-TCaptionIcon::TCaptionIcon(QWidget* parent) : QWidget(parent) { setObjectName("CloseIconZone"); }
-
-void TCaptionIcon::paintEvent(QPaintEvent*) {
-  // The program's mark: a drum seen from the side, in the caption's colours.
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor rim(230, 150, 60), body(150, 84, 30), skin(240, 228, 200);
-  p.setPen(Qt::NoPen);
-  p.setBrush(body);
-  p.drawRect(QRectF(3, 7, 12, 7));
-  p.setBrush(rim);
-  p.drawEllipse(QRectF(3, 11, 12, 5));
-  p.setBrush(skin);
-  p.drawEllipse(QRectF(3, 4, 12, 5));
-  p.setPen(QPen(QColor(60, 40, 20), 1.2));
-  p.drawLine(QPointF(5, 2), QPointF(10, 6));
-  p.drawLine(QPointF(14, 1), QPointF(9, 6));
-}
 
 // ---------------------------------------------------------------- building
 
@@ -108,34 +88,10 @@ TMainWindow::~TMainWindow() {
 void TMainWindow::BuildFrame() {
   const int w = kPanelWidth + 4;
   resize(w, 300);
-  captionPic_ = new TWallpaperPanel(this);
-  captionPic_->setObjectName("CaptionPic");
-  captionPic_->setGeometry(0, 0, w, kCaptionHeight);
-  closeIconZone_ = new TCaptionIcon(captionPic_);
-  closeIconZone_->setGeometry(3, 2, 18, 18);
-  captionLabel_ = new QLabel("Tamborix", captionPic_);
-  captionLabel_->setObjectName("CaptionLabel");
-  captionLabel_->setGeometry(104, 4, 183, 14);
-  captionLabel_->setAlignment(Qt::AlignCenter);
-  QFont captionFont("Arial");
-  captionFont.setBold(true);
-  captionFont.setPixelSize(12);
-  captionLabel_->setFont(captionFont);
-  QPalette captionPal = captionLabel_->palette();
-  captionPal.setColor(QPalette::WindowText, ToQColor(kCaptionColour));
-  captionLabel_->setPalette(captionPal);
-  auto* minBtn = new TWindowCommandButton(captionPic_);
-  minBtn->setObjectName("MinBtn");
-  minBtn->SetSysCommand(TWindowCommandButton::SysMinimize);
-  minBtn->setGeometry(359, 5, 14, 12);
-  SetHint(minBtn, "|Minimize");
-  auto* closeBtn = new TWindowCommandButton(captionPic_);
-  closeBtn->setObjectName("CloseBtn");
-  closeBtn->SetSysCommand(TWindowCommandButton::SysClose);
-  closeBtn->SetImageIndex(2);
-  closeBtn->setGeometry(374, 5, 14, 12);
-  SetHint(closeBtn, "|Close");
-  targets_.captionButtons = {minBtn, closeBtn};
+  captionPic_ = new TCaptionBar("Tamborix", this);
+  captionPic_->resize(w, kCaptionHeight);
+  closeIconZone_ = captionPic_->Icon();
+  captionLabel_ = captionPic_->Label();
 
   leftSideWP_ = new TWallpaperPanel(this);
   leftSideWP_->setObjectName("LeftSideWP");
@@ -200,18 +156,14 @@ void TMainWindow::BuildDocks() {
 
 void TMainWindow::BuildStyleTargets() {
   targets_.window = this;
-  targets_.captionPic = captionPic_;
+  captionPic_->AddStyleTargets(targets_);
   targets_.mainMenuPic = mainMenuPic_;
   targets_.backWP = rows_->BackPanel();
   targets_.leftSideWP = leftSideWP_;
   targets_.rightSideWP = rightSideWP_;
-  targets_.captionLabel = captionLabel_;
   targets_.menuBar = menuBar_;
   remote_->AddStyleTargets(targets_);
   hintBar_->AddStyleTargets(targets_);
-  targets_.namedControls.push_back(captionLabel_);
-  targets_.namedControls.push_back(closeIconZone_);
-  for (TCaptionButton* b : targets_.captionButtons) targets_.namedControls.push_back(b);
   targets_.namedControls.push_back(menuBar_);
   targets_.isActive = [this] { return isActiveWindow(); };
   targets_.setClientWidth = [this](int panelWidth) { resize(panelWidth + 4, height()); };
@@ -341,8 +293,24 @@ void TMainWindow::BindEngine() {
   engine_->Samples().ui.updateMainWindow = [this] { Relayout(); };
 
   TLoopDocumentHooks& hooks = document_->hooks;
+  // The rows stop painting while a loop replaces the channels one by one.
+  // The rows are built once for the loaded channels, not again for every channel the file
+  // adds or names (64 channels would lay the rows out 64 times over).
+  hooks.beforeLoad = [this] {
+    rows_->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TSongNotifications& song = engine_->Song().notify;
+    heldChannelListChanged_ = std::exchange(song.channelListChanged, nullptr);
+    heldChannelChanged_ = std::exchange(song.channelChanged, nullptr);
+  };
   // The document has applied the loop to the engine already; the controls follow.
   hooks.afterLoad = [this](bool) {
+    TSongNotifications& song = engine_->Song().notify;
+    song.channelListChanged = std::move(heldChannelListChanged_);
+    song.channelChanged = std::move(heldChannelChanged_);
+    if (song.channelListChanged) song.channelListChanged();  // once, for everything that follows the list
+    rows_->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
     remote_->ShowSongValues();
     Relayout();
   };

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "frontend/MainWindowRules.h"
@@ -32,6 +33,7 @@ class TToolDock;
 class TToolWindow;
 class TChannelRowStack;
 class TCaptionIcon;
+class TCaptionBar;
 
 struct TMainWindowOptions {
   QString appFolder;         // holds Styles/, Default/, Loops/, Samples/, Plugins/
@@ -166,7 +168,7 @@ class TMainWindow : public QWidget {
   TStyle style_;
   TStyleTargets targets_;
 
-  TWallpaperPanel* captionPic_ = nullptr;
+  TCaptionBar* captionPic_ = nullptr;
   TCaptionIcon* closeIconZone_ = nullptr;
   QLabel* captionLabel_ = nullptr;
   TWallpaperPanel* mainMenuPic_ = nullptr;
@@ -186,13 +188,24 @@ class TMainWindow : public QWidget {
   TWallpaperPanel* leftSideWP_ = nullptr;
   TWallpaperPanel* rightSideWP_ = nullptr;
 
+  // The song's channel notifications, held back while a loop loads.
+  std::function<void()> heldChannelListChanged_;
+  std::function<void(int)> heldChannelChanged_;
+
   // Window state.
   int restoreHeight_ = 0;
   bool firstActivation_ = true;
   bool closing_ = false;
+  bool renderFinished_ = true;  // the render thread has handed over its last report
   int iconClicks_ = 0;
   static constexpr int kNoDrag = 0x7FFFFFFF;
   QPoint dragOrigin_{kNoDrag, 0};
+  // Where the last press started, in screen coordinates, and the window then.
+  struct TPressState {
+    QPoint global;
+    QPoint windowPos;
+    int windowHeight = 0;
+  } press_;
   bool captured_ = false;
   bool wayland_ = false;
   // Children of this window: they go with the rows and panels, before the engine.

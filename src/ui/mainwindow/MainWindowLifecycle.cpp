@@ -13,7 +13,8 @@
 #include "ui/controls/ImageButton.h"
 #include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
-#include "ui/mainwindow/MainWindowParts.h"
+#include "ui/panels/CaptionBar.h"
+#include "ui/services/QtHostLink.h"
 #include "ui/mainwindow/ToolDock.h"
 #include "ui/panels/RemotePanel.h"
 #include "ui/skin/SkinMenuBar.h"
@@ -34,7 +35,10 @@ void SaveToolWindow(TSettingsStore& store, const TToolWindow& tool) {
 }  // namespace
 
 void TMainWindow::LoadSettings() {
-  if (stored_.hasWindowPosition) move(stored_.windowX, stored_.windowY);
+  if (stored_.hasWindowPosition) {
+    move(stored_.windowX, stored_.windowY);
+    ClampTop();  // a position from a larger screen still leaves the caption reachable
+  }
   remote_->SetScopeStyle(stored_.scopeStyle);
   remote_->SetScopeEnabled(stored_.scopeEnabled);
   if (QAction* leds = MenuAction("&Hide position leds")) leds->setChecked(stored_.minimized);
@@ -154,6 +158,12 @@ void TMainWindow::closeEvent(QCloseEvent* e) {
   if (document_->AskSaveChanges() == TDialogAnswer::Cancel) {
     e->ignore();
     return;
+  }
+  // A render in progress hands its progress to this thread and waits: let it finish its
+  // cancelled pass while the events still run.
+  if (!renderFinished_) {
+    engine_->Renderer().Cancel();
+    while (!renderFinished_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   TSequencer& seq = engine_->Sequencer();
   if (seq.StartButtonDown()) {
