@@ -64,7 +64,7 @@ struct PlaylistOnX : ::testing::Test {
 
 TEST_F(PlaylistOnX, ClicksArrangeTheSongThatIsSavedAndRendered) {
   ASSERT_TRUE(app.Start({loop.string(), "/NoSplash"}));
-  TWindow main = app.WaitForWindow("^Tamborix");
+  TWindow main = app.WaitForWindow("^(Tamborix|song\\.txp)$");
   ASSERT_TRUE(main) << app.Log();
   ASSERT_TRUE(main.Focus());
   ASSERT_TRUE(WaitFor([&] { return main.Title() == "song.txp"; })) << main.Title() << "\n" << app.Log();
