@@ -40,6 +40,7 @@ class TSideWindow : public QWidget {
   void ClosedByUser();
 };
 
+// Makes the window with host.mainWindow as its parent; the main window keeps it as a child.
 using TSideWindowMaker = std::function<std::unique_ptr<TSideWindow>(const TSideWindowHost& host)>;
 // Asks for the humanize settings; true when the user chose OK.
 using THumanizeQuestion = std::function<bool(QWidget* parent, THumanizeSettings& settings)>;
