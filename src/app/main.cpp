@@ -6,8 +6,11 @@
 
 #include "ui/channelsettings/ChannelSettingsLink.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
+#include "ui/dialogs/HumanizeDialog.h"
+#include "ui/dots/DotsWindow.h"
 #include "ui/gallery/Gallery.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/playlist/PlaylistWindow.h"
 #include "ui/services/QtDialogService.h"
 #include "ui/services/QtHostLink.h"
 #include "ui/services/QtSettingsStore.h"
@@ -60,6 +63,7 @@ bool IsSwitch(const QString& arg, const char* name) { return arg.compare(QString
 int RunMainWindow(QApplication& app, const QStringList& args) {
   TMainWindowOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();
+  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask};
   QString grab;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];

@@ -63,6 +63,7 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options, THostLink& host, TDi
   // The window's handlers go in before the rows chain theirs onto the same notifications.
   BindEngine();
   BuildRows();
+  BuildSideWindows();
   BuildStyleTargets();
   engine_->CreateInitialSong();
   LoadSettings();
@@ -104,7 +105,7 @@ void TMainWindow::BuildFrame() {
   hintBar_ = new THintBar(this);
   connect(remote_, &TRemotePanel::Hint, this, &TMainWindow::ShowHint);
   connect(remote_, &TRemotePanel::EditorButtonClicked, this, &TMainWindow::EditorButtonClicked);
-  connect(remote_, &TRemotePanel::PlaylistRequested, this, [this] { NotAvailable("The playlist window"); });
+  connect(remote_, &TRemotePanel::PlaylistRequested, this, [this] { MenuAction("&Loop playlist")->trigger(); });
 
 }
 
@@ -121,7 +122,7 @@ void TMainWindow::BuildRows() {
   connect(rows_, &TChannelRowStack::MoveWindowBy, this, [this](QPoint delta) { MoveWindowTo(pos() + delta); });
   connect(rows_, &TChannelRowStack::BackgroundDoubleClicked, this, &TMainWindow::ToggleHeight);
   connect(rows_, &TChannelRowStack::OpenLoopRequested, this, [this](const QString& file) { DropFiles({file}); });
-  connect(rows_, &TChannelRowStack::HumanizeRequested, this, [this] { NotAvailable("The humanize dialog"); });
+  connect(rows_, &TChannelRowStack::HumanizeRequested, this, &TMainWindow::AskHumanize);
   connect(rows_, &TChannelRowStack::LaneWheelPressed, this, [this] { NotAvailable("The floating step wheel"); });
   connect(remote_, &TRemotePanel::WheelModeChanged, rows_, &TChannelRowStack::SetWheelMode);
   LayoutFrame();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "frontend/MainWindowRules.h"
+#include "ui/panels/SideWindows.h"
 #include "ui/skin/Style.h"
 
 class QAction;
@@ -41,6 +42,7 @@ struct TMainWindowOptions {
   bool openAudio = true;     // open the stored (or default) sound output at start-up
   bool openMidi = true;      // open the stored MIDI devices
   bool loadDefaultLoop = true;
+  TSideWindowMakers windows;  // the playlist, dots and humanize windows
 };
 
 class TMainWindow : public QWidget {
@@ -91,6 +93,10 @@ class TMainWindow : public QWidget {
   void DropFiles(const QStringList& files);
   // What the first activation does (tests call it; a real activation calls it once).
   void FirstActivation();
+
+  // The playlist and dots windows, when the program supplied them.
+  TSideWindow* PlaylistWindow() const { return playlistWindow_; }
+  TSideWindow* DotsWindow() const { return dotsWindow_; }
 
   // Writes what the window keeps in the settings (also at exit).
   void SaveSettings();
@@ -145,6 +151,12 @@ class TMainWindow : public QWidget {
   void StartDevices();
   bool AskToClose();
   void PostedMessage(int type, intptr_t param);
+  // The windows of other folders (MainWindowSideWindows.cpp).
+  void BuildSideWindows();
+  void SideWindowCommand(TSideWindow* window, const QString& item, const QString& name);
+  void AskHumanize();
+  bool IsSideWindow(const QWidget* window) const;
+  void SaveSideWindowSettings();
 
   TMainWindowOptions options_;
   THostLink& host_;
@@ -196,4 +208,7 @@ class TMainWindow : public QWidget {
   } press_;
   bool captured_ = false;
   bool wayland_ = false;
+  // Children of this window: they go with the rows and panels, before the engine.
+  TSideWindow* playlistWindow_ = nullptr;
+  TSideWindow* dotsWindow_ = nullptr;
 };

@@ -146,6 +146,7 @@ void TMainWindow::SaveSettings() {
   stored_.Save(settings_);
   document_->SaveRecentFiles(settings_);
   for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_}) SaveToolWindow(settings_, *tool);
+  SaveSideWindowSettings();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* e) {

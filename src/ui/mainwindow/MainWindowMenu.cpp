@@ -75,10 +75,13 @@ void TMainWindow::BuildMenu() {
   Item(editMenu, "&Shift left", "Alt+L", [&edit] { edit.ShiftLeft(); });
   Item(editMenu, "Shi&ft right", "Alt+R", [&edit] { edit.ShiftRight(); });
   Item(editMenu, "&Random", "Ctrl+R", [&edit] { edit.Random(); });
-  Item(editMenu, "&Humanize", "Alt+H", [this] { NotAvailable("The humanize dialog"); });
+  Item(editMenu, "&Humanize", "Alt+H", [this] { AskHumanize(); });
   Item(editMenu, "E&xport pattern to clipboard", "Ctrl+P", [this] { ExportMidiToClipboard(false); });
   Item(editMenu, "Export l&oop to clipboard", "Ctrl+Q", [this] { ExportMidiToClipboard(true); });
-  Item(editMenu, "&Insert pattern in playlist", "Ctrl+I", [this] { engine_->Playlist().InsertPatternInPlaylist(false); });
+  Item(editMenu, "&Insert pattern in playlist", "Ctrl+I", [this] {
+    engine_->Playlist().InsertPatternInPlaylist(playlistWindow_ && playlistWindow_->isVisible());
+    engine_->Song().SetModified();
+  });
 
   QMenu* channels = mainMenu_->addMenu("&Channels");
   Item(channels, "&Add one", "Ctrl+D", [this] { AddChannel(); });
@@ -87,15 +90,9 @@ void TMainWindow::BuildMenu() {
   Check(channels, "&Hide position leds", "Alt+Z", [this] { ToggleLeds(); });
 
   QMenu* view = mainMenu_->addMenu("&View");
-  Check(view, "&Dots window", "F10", [this] {
-    MenuAction("&Dots window")->setChecked(false);
-    NotAvailable("The dots window");
-  });
+  Check(view, "&Dots window", "F10", [this] { SideWindowCommand(dotsWindow_, "&Dots window", "The dots window"); });
   Check(view, "&Hint panel", "F11", [this] { ToggleHintPanel(); }, true);
-  Check(view, "&Loop playlist", "Ctrl+L", [this] {
-    MenuAction("&Loop playlist")->setChecked(false);
-    NotAvailable("The playlist window");
-  });
+  Check(view, "&Loop playlist", "Ctrl+L", [this] { SideWindowCommand(playlistWindow_, "&Loop playlist", "The playlist window"); });
 
   QMenu* options = mainMenu_->addMenu("&Options");
   Item(options, "&Midi settings", "F5", [this] { NotAvailable("The settings window"); });

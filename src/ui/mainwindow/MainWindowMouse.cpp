@@ -135,7 +135,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (!receiver) return false;
     const QWidget* w = receiver->window();
-    const bool ours = w == this || w == mainMenuTool_ || w == remoteTool_ || w == hintTool_;
+    const bool ours = w == this || w == mainMenuTool_ || w == remoteTool_ || w == hintTool_ || IsSideWindow(w);
     if (!ours || mainMenuTool_->Dragging() || remoteTool_->Dragging() || hintTool_->Dragging()) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     return type == QEvent::KeyPress ? KeyDown(key) : KeyUp(key);

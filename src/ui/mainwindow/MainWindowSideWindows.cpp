@@ -1,0 +1,68 @@
+// The windows the main window opens from its View and Edit menus: the playlist, the dots
+// window and the humanize dialog. The program supplies them; without one the command says
+// so in the hint bar.
+#include <QAction>
+
+#include "engine/Engine.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/ChannelRowStack.h"
+#include "ui/panels/RemotePanel.h"
+
+void TMainWindow::BuildSideWindows() {
+  TSideWindowHost host;
+  host.engine = engine_.get();
+  host.settings = &settings_;
+  host.mainWindow = this;
+  host.showHint = [this](const QString& text) { ShowHint(text); };
+  host.useBothButtons = [this] { return stored_.mouseUse; };
+  host.autoArrange = [this] { return stored_.autoArrange; };
+  const TSideWindowMakers& makers = options_.windows;
+  if (makers.playlist) playlistWindow_ = makers.playlist(host).release();
+  if (makers.dots) dotsWindow_ = makers.dots(host).release();
+  const std::pair<TSideWindow*, const char*> items[] = {{playlistWindow_, "&Loop playlist"},
+                                                        {dotsWindow_, "&Dots window"}};
+  for (const auto& [window, item] : items) {
+    if (!window) continue;
+    // The menu's shortcuts work while the window is active too.
+    window->addActions(actions());
+    connect(window, &TSideWindow::ClosedByUser, this, [this, text = QString(item)] { MenuAction(text)->setChecked(false); });
+  }
+  connect(remote_, &TRemotePanel::ScopeTicked, this, [this] {
+    if (dotsWindow_ && dotsWindow_->isVisible()) dotsWindow_->Tick();
+  });
+  connect(rows_, &TChannelRowStack::RowsLaidOut, this, [this] {
+    for (TSideWindow* w : {playlistWindow_, dotsWindow_})
+      if (w) w->ChannelsChanged();
+  });
+}
+
+void TMainWindow::SideWindowCommand(TSideWindow* window, const QString& item, const QString& name) {
+  QAction* action = MenuAction(item);
+  if (!window) {
+    action->setChecked(false);
+    NotAvailable(name);
+    return;
+  }
+  window->setVisible(action->isChecked());
+  if (window->isVisible()) window->raise();
+}
+
+void TMainWindow::AskHumanize() {
+  if (!options_.windows.humanize) {
+    NotAvailable("The humanize dialog");
+    return;
+  }
+  TEditCommands& edit = engine_->Edit();
+  if (!options_.windows.humanize(this, edit.humanize)) return;
+  edit.Humanize();
+  engine_->Song().SetModified();
+}
+
+bool TMainWindow::IsSideWindow(const QWidget* window) const {
+  return window && (window == playlistWindow_ || window == dotsWindow_);
+}
+
+void TMainWindow::SaveSideWindowSettings() {
+  for (TSideWindow* w : {playlistWindow_, dotsWindow_})
+    if (w) w->SaveSettings();
+}
