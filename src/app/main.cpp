@@ -95,9 +95,6 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
   }
   window.show();
   window.StartTimers();
-  // Loops of the command line load once the window is up; without a window manager it may
-  // never become the active window.
-  QTimer::singleShot(0, &window, &TMainWindow::FirstActivation);
   return app.exec();
 }
 

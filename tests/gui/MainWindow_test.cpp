@@ -33,6 +33,8 @@ inline std::pair<int, int> PadButton(int number) {
 constexpr int kRemoteBlankX = 150, kRemoteBlankY = 118;
 // A spot of the channel area below the rows.
 constexpr int kBackgroundX = 60;
+// The middle of a step of a channel's row (rows 30 pixels apart, steps 16).
+inline std::pair<int, int> Step(int channel, int step) { return {135 + 16 * step, 153 + 30 * channel}; }
 }  // namespace at
 
 // The JACK output's index in the program's list of sound outputs, when there is one.
@@ -209,6 +211,51 @@ TEST_F(MainWindowOnX, DigitKeysMuteAndWithCtrlSoloAndCtrlSSavesIt) {
   window.Key("ctrl+3");  // the only one on: solo again turns every channel on
   window.Key("1");
   EXPECT_TRUE(saved({false, true, true, true}));
+}
+
+int Mask(std::initializer_list<int> steps) {
+  int mask = 0;
+  for (int step : steps) mask |= 1 << step;
+  return mask;
+}
+
+TEST_F(MainWindowOnX, ClickedAndPaintedStepsAreWhatCtrlSSaves) {
+  Start();
+  window.Key("KP_9");  // an empty pattern
+  const auto click = [&](int channel, int step, int button) {
+    const auto [x, y] = at::Step(channel, step);
+    window.Click(x, y, button);
+  };
+  const auto paint = [&](int channel, int from, int to, int button) {
+    std::vector<std::pair<int, int>> points;
+    for (int step = from; from <= to ? step <= to : step >= to; step += from <= to ? 1 : -1)
+      points.push_back(at::Step(channel, step));
+    window.Drag(points, button);
+  };
+  // "Use both mouse buttons" is on by default: the left button sets, the right one clears.
+  for (int step : {0, 5, 15}) click(0, step, 1);
+  paint(1, 2, 9, 1);
+  click(1, 4, 3);
+  paint(1, 8, 7, 3);
+  click(2, 3, 1);
+  click(2, 3, 3);
+  click(3, 12, 1);
+  click(3, 12, 1);  // setting a lit step leaves it lit
+  app.Keep(window.Grab(), "painted.png");
+
+  window.Key("ctrl+s");
+  nlohmann::json info;
+  ASSERT_TRUE(WaitFor([&] {
+    info = Saved();
+    return !info.is_null() && StepMask(info, 0, 9) != 0;
+  }, 5s)) << "Ctrl+S saved no steps of pattern 9\n" << app.Log();
+  EXPECT_EQ(StepMask(info, 0, 9), Mask({0, 5, 15}));
+  EXPECT_EQ(StepMask(info, 1, 9), Mask({2, 3, 5, 6, 9}));
+  EXPECT_EQ(StepMask(info, 2, 9), 0);
+  EXPECT_EQ(StepMask(info, 3, 9), Mask({12}));
+  // The pattern that was not edited is as it was.
+  EXPECT_EQ(StepMask(info, 0, 1), Mask({0, 4, 8, 11, 12}));
+  EXPECT_EQ(StepMask(info, 1, 1), Mask({4, 12, 14}));
 }
 
 // With the JACK server of the test script as the sound output.

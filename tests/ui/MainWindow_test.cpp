@@ -21,6 +21,7 @@
 #include "ui/mainwindow/ToolDock.h"
 #include "ui/panels/HintBar.h"
 #include "ui/panels/RemotePanel.h"
+#include "ui/services/QtHostLink.h"
 
 namespace {
 
@@ -398,6 +399,26 @@ TEST_F(MainWindowTest, DroppedAndCommandLineLoopsLoad) {
   dialogs.answers = {TDialogAnswer::Cancel};
   window->DropFiles({second});
   EXPECT_EQ(window->Document().CurrentFile(), upper.toStdString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, PostedMessagesArriveAsEvents) {
+  Open();
+  // The MIDI clock's start and stop move the start button.
+  THostMessageEvent start(MsgTransport, 1);
+  QCoreApplication::sendEvent(window.get(), &start);
+  EXPECT_TRUE(Engine().Sequencer().StartButtonDown());
+  EXPECT_TRUE(Control<TImageButton>("StartButton")->Down());
+  THostMessageEvent stop(MsgTransport, 0);
+  QCoreApplication::sendEvent(window.get(), &stop);
+  EXPECT_FALSE(Control<TImageButton>("StartButton")->Down());
+  // The companion editor's greeting.
+  THostMessageEvent companion(MsgCompanion, 0);
+  QCoreApplication::sendEvent(window.get(), &companion);
+  EXPECT_EQ(window->HintBar().Text(), "Sondero opened");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QMimeData>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,17 +24,40 @@
 namespace {
 
 // Acts on the next modal dialog once it is shown (the call that shows it does not
-// return until the dialog is answered).
+// return until the dialog is answered), and again while it stays open: a file dialog
+// still reading its folder in the background may not take the first answer.
 void WhenModalShows(std::function<void(QWidget*)> act) {
   auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+  auto target = std::make_shared<QPointer<QWidget>>();
+  auto found = std::make_shared<bool>(false);
+  QObject::connect(poll, &QTimer::timeout, [poll, act, target, found] {
+    if (!*found) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      *target = modal;
+      *found = true;
+    }
+    QWidget* modal = target->data();
+    if (!modal || !modal->isVisible()) {
       poll->stop();
       poll->deleteLater();
-      act(modal);
+      return;
     }
+    act(modal);
   });
-  poll->start(10);
+  poll->start(50);
+}
+
+// Types a name into a file dialog's name box, as a user would, and presses its button.
+// (selectFile() is not used: a folder read in the background may re-apply the name the
+// dialog was opened with.)
+void TypeAndAccept(QWidget* modal, const QString& name) {
+  auto* dialog = qobject_cast<QFileDialog*>(modal);
+  ASSERT_NE(dialog, nullptr);
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
+  static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
 }
 
 void ClickButton(QWidget* modal, QMessageBox::StandardButton which) {
@@ -162,11 +187,8 @@ TEST(QtDialogs, SaveDialogAddsTheDefaultExtensionAndOpenReturnsTheChosenFile) {
   save.initialFolder = folder.path().toStdString();
   save.fileName = "untitled";
   WhenModalShows([](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"Tamborix file (*.txp)"});
-    dialog->selectFile("groove");
-    static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
+    EXPECT_EQ(qobject_cast<QFileDialog*>(modal)->nameFilters(), QStringList{"Tamborix file (*.txp)"});
+    TypeAndAccept(modal, "groove");
   });
   const auto saved = dialogs.SaveFileName(save);
   ASSERT_TRUE(saved.has_value());
@@ -178,11 +200,7 @@ TEST(QtDialogs, SaveDialogAddsTheDefaultExtensionAndOpenReturnsTheChosenFile) {
   QFile existing(folder.path() + "/kick.wav");
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
-  WhenModalShows([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    dialog->selectFile(existing.fileName());
-    static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
-  });
+  WhenModalShows([](QWidget* modal) { TypeAndAccept(modal, "kick.wav"); });
   const auto opened = dialogs.OpenFileNames(SampleOpenDialog("", folder.path().toStdString(), ""));
   EXPECT_EQ(opened, std::vector<std::string>{existing.fileName().toStdString()});
 }

@@ -184,9 +184,16 @@ class TMainWindow : public QWidget {
   int restoreHeight_ = 0;
   bool firstActivation_ = true;
   bool closing_ = false;
+  bool renderFinished_ = true;  // the render thread has handed over its last report
   int iconClicks_ = 0;
   static constexpr int kNoDrag = 0x7FFFFFFF;
   QPoint dragOrigin_{kNoDrag, 0};
+  // Where the last press started, in screen coordinates, and the window then.
+  struct TPressState {
+    QPoint global;
+    QPoint windowPos;
+    int windowHeight = 0;
+  } press_;
   bool captured_ = false;
   bool wayland_ = false;
 };

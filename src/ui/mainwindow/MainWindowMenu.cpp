@@ -194,6 +194,8 @@ void TMainWindow::CollectSamples() {
 }
 
 void TMainWindow::RenderWav() {
+  // One render at a time: the running one reports to this thread and must not be waited for.
+  if (!renderFinished_) return;
   const TFileDialogOptions o = RenderWavDialog(document_->WavRenderFileName());
   const auto name = dialogs_.SaveFileName(o);
   if (!name) return;
@@ -204,11 +206,13 @@ void TMainWindow::RenderWav() {
     ShowHint(QString::fromStdString(label) + QString(" (%1)").arg(position));
   };
   renderer.onFinished = [this](bool ok, const std::string& error) {
+    renderFinished_ = true;
     if (ok)
       ShowHint("Rendered");
     else
       dialogs_.ShowError(error);
   };
+  renderFinished_ = false;
   engine_->RenderWav(*name);
   remote_->ShowStartButton(false);
 }

@@ -21,15 +21,6 @@
 #include "ui/skin/SkinMenuBar.h"
 #include "ui/skin/WallpaperPanel.h"
 
-namespace {
-// Where a press started, in screen coordinates, and what stood where then.
-struct TPressState {
-  QPoint global;
-  QPoint windowPos;
-  int windowHeight = 0;
-};
-TPressState press;
-}  // namespace
 
 bool TMainWindow::IsCaptionPart(const QObject* o) const {
   return o == captionPic_ || o == captionLabel_ || o == closeIconZone_;
@@ -58,7 +49,7 @@ bool TMainWindow::SurfaceMouse(QWidget* surface, QMouseEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
       if (surface == closeIconZone_ && e->button() == Qt::LeftButton) CaptionIconClicked();
-      press = {global, pos(), height()};
+      press_ = {global, pos(), height()};
       dragOrigin_ = global;
       if (wayland_ && e->button() == Qt::LeftButton && (caption || stored_.easyMove) && windowHandle()) {
         // Wayland lets only the compositor move windows.
@@ -76,7 +67,7 @@ bool TMainWindow::SurfaceMouse(QWidget* surface, QMouseEvent* e) {
         return true;
       }
       if (dragOrigin_.x() == kNoDrag) return true;
-      if (stored_.easyMove || caption) MoveWindowTo(press.windowPos + (global - press.global));
+      if (stored_.easyMove || caption) MoveWindowTo(press_.windowPos + (global - press_.global));
       return true;
     case QEvent::MouseButtonRelease:
       dragOrigin_.setX(kNoDrag);
@@ -98,7 +89,7 @@ bool TMainWindow::ToolPanelMouse(TToolWindow* tool, QMouseEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
       if (tool->Docked() && e->button() != Qt::RightButton) {
-        press = {global, pos(), height()};
+        press_ = {global, pos(), height()};
         dragOrigin_ = global;
         if (wayland_ && e->button() == Qt::LeftButton && stored_.easyMove && !bottom && windowHandle()) {
           windowHandle()->startSystemMove();
@@ -110,11 +101,11 @@ bool TMainWindow::ToolPanelMouse(TToolWindow* tool, QMouseEvent* e) {
       return true;
     case QEvent::MouseMove:
       if (bottom && (e->buttons() & Qt::LeftButton) && dragOrigin_.x() != kNoDrag) {
-        SetWindowHeight(press.windowHeight + (global.y() - press.global.y()));
+        SetWindowHeight(press_.windowHeight + (global.y() - press_.global.y()));
         return true;
       }
       if ((e->buttons() & Qt::LeftButton) && dragOrigin_.x() != kNoDrag && stored_.easyMove)
-        MoveWindowTo(press.windowPos + (global - press.global));
+        MoveWindowTo(press_.windowPos + (global - press_.global));
       if (!(e->buttons() & Qt::LeftButton)) dragOrigin_.setX(kNoDrag);
       return true;
     case QEvent::MouseButtonRelease:

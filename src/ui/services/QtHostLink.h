@@ -5,7 +5,9 @@
 // event loop of the thread that owns this object.
 //
 // The event loop must keep running while any engine thread may still call
-// RunOnUiThread: stop playback, renders and timers before leaving it.
+// RunOnUiThread: stop playback, renders and timers before leaving it, and never make the
+// user-interface thread wait for such a thread (joining a render that is still running
+// would wait for a progress call that waits for the joining thread).
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
