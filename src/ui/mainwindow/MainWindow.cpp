@@ -125,8 +125,8 @@ void TMainWindow::BuildRows() {
     if (down) NotAvailable("The channel settings window");
   });
   connect(rows_, &TChannelRowStack::HumanizeRequested, this, [this] { NotAvailable("The humanize dialog"); });
-  connect(rows_, &TChannelRowStack::LaneWheelPressed, this, [this] { NotAvailable("The floating step wheel"); });
   connect(remote_, &TRemotePanel::WheelModeChanged, rows_, &TChannelRowStack::SetWheelMode);
+  BuildStepEditing();
   LayoutFrame();
 }
 
@@ -273,7 +273,10 @@ void TMainWindow::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
-void TMainWindow::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
+void TMainWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  PlaceStepEditor();
+}
 
 // ---------------------------------------------------------------- engine notifications
 
