@@ -39,11 +39,6 @@ void TMainWindow::BuildStepEditing() {
   connect(rows_, &TChannelRowStack::LaneWheelPressed, stepWheel_, &TFloatingStepWheel::Start);
   connect(stepWheel_, &TFloatingStepWheel::Hint, this, &TMainWindow::ShowHint);
   connect(stepWheel_, &TFloatingStepWheel::WheelModeRequested, remote_, &TRemotePanel::SetWheelMode);
-  connect(stepWheel_, &TFloatingStepWheel::LaneEdited, this, [this](const TLaneUpdate& update) {
-    if (!StepEditorVisible() || !stepEditor_->GraphMode()) return;
-    for (int channel : update.channels)
-      if (channel == stepEditor_->Channel()) stepEditor_->Refresh();
-  });
   connect(remote_, &TRemotePanel::WheelModeChanged, this, [this](int mode) {
     stepWheel_->Knob()->update();
     if (mode == 0 && !StepEditorVisible()) unsetCursor();
@@ -56,6 +51,28 @@ void TMainWindow::BuildStepEditing() {
   if (!stepEditor_) return;
   stepEditor_->AddStyleTargets(targets_);
   connect(stepEditor_, &TStepEditorView::HintText, this, &TMainWindow::ShowHint);
+  // Steps changed anywhere (rows, wheels, row commands) show in the open editor. Chained
+  // after the rows' handlers, which stay in place.
+  auto refreshFor = [this](int channel) {
+    if (StepEditorVisible() && (channel < 0 || channel == stepEditor_->Channel())) stepEditor_->Refresh();
+  };
+  TSongNotifications& song = engine_->Song().notify;
+  song.stepChanged = [previous = song.stepChanged, refreshFor](int channel, int pattern, int step) {
+    if (previous) previous(channel, pattern, step);
+    refreshFor(channel);
+  };
+  TEditNotifications& edit = engine_->Edit().notify;
+  edit.rowChanged = [previous = edit.rowChanged, refreshFor](int channel) {
+    if (previous) previous(channel);
+    refreshFor(channel);
+  };
+  edit.allRowsChanged = [previous = edit.allRowsChanged, refreshFor] {
+    if (previous) previous();
+    refreshFor(-1);
+  };
+  // Edit commands and the sequencer (a new edited pattern) ask for the editor by name.
+  edit.stepEditorRedraw = [refreshFor] { refreshFor(-1); };
+  engine_->Sequencer().notify.stepEditorRedraw = [refreshFor] { refreshFor(-1); };
 }
 
 bool TMainWindow::StepEditorVisible() const { return stepEditor_ && stepEditor_->isVisible(); }
