@@ -1,6 +1,7 @@
 // The floating step wheel and the step editor in the main window, driven with mouse events
 // through the windows (so grabs and modifiers go the way the platform sends them).
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "UiTestSupport.h"
@@ -198,6 +199,15 @@ TEST_F(StepEditorTest, OpensUnderTheRowWithoutTakingTheKeysAndFCyclesTheLane) {
     EXPECT_TRUE(editor->LaneButton(lane % 6)->Down());
     EXPECT_FALSE(editor->LaneButton((lane + 1) % 6)->Down());
   }
+  // Moving the window takes the editor along; near the screen's bottom it sits above the row.
+  window->move(40, window->screen()->geometry().bottom() - 150);
+  QCoreApplication::processEvents();
+  const QPoint cells = grid->mapToGlobal(QPoint(0, grid->CellsTop()));
+  ASSERT_GT(cells.y() + 27 + editor->height(), window->screen()->geometry().bottom());
+  EXPECT_EQ(editor->pos(), cells - QPoint(0, editor->height()));
+  window->move(40, 40);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->pos(), grid->mapToGlobal(QPoint(0, grid->CellsTop() + 27)));
   // The keyboard button switches the mode; Down selects the next channel and the editor follows.
   window->Remote().FxButton(FxNote)->Click();
   EXPECT_FALSE(editor->GraphMode());
