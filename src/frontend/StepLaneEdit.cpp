@@ -163,3 +163,9 @@ TKeyboardEdit ApplyKeyboardPoint(TSong& song, const TKeyboardPoint& point) {
   }
   return result;
 }
+
+TNotePreview KeyboardPreviewOf(const TChannel& channel, int pattern, int step, int note) {
+  const int stepVolume = channel.Lane(pattern, LaneVolume, std::clamp(step, 0, kStepsPerPattern - 1));
+  const int64_t product = std::min<int64_t>(12700, static_cast<int64_t>(channel.volume) * stepVolume);
+  return {static_cast<int32_t>(product * 65536 / 12700), (note - channel.middleNote) * 100, channel.pan};
+}

@@ -92,3 +92,13 @@ struct TKeyboardEdit {
   bool switchedOn = false;    // the editor's channel's step went on (the caller may preview it)
 };
 TKeyboardEdit ApplyKeyboardPoint(TSong& song, const TKeyboardPoint& point);
+
+// The sound a keyboard point previews on one channel while playback is stopped: the
+// channel's sample at the step's volume (65536 is unity) and pan, pitched by the note's
+// distance from the channel's middle note.
+struct TNotePreview {
+  int32_t volume = 0;
+  int cents = 0;
+  int pan = 64;
+};
+TNotePreview KeyboardPreviewOf(const TChannel& channel, int pattern, int step, int note);

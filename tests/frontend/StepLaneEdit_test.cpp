@@ -161,4 +161,20 @@ TEST_F(LaneUpdateTest, KeyboardPointsSetNotesSwitchStepsAndTranspose) {
   EXPECT_TRUE(ApplyKeyboardPoint(song, {0, 3, 65, false, true}).channels.empty());  // no change, no writes
 }
 
+TEST_F(LaneUpdateTest, KeyboardPreviewTakesStepVolumeChannelPanAndNoteDistance) {
+  TChannel& channel = song.Channel(1);
+  channel.volume = 127;
+  channel.pan = 30;
+  channel.middleNote = 60;
+  song.SetLane(1, pattern, LaneVolume, 4, 100);
+  TNotePreview preview = KeyboardPreviewOf(channel, pattern, 4, 67);
+  EXPECT_EQ(preview.volume, 12700 * 65536 / 12700);  // 127 x 100 reaches the cap: unity
+  EXPECT_EQ(preview.cents, 700);
+  EXPECT_EQ(preview.pan, 30);
+  channel.volume = 50;
+  preview = KeyboardPreviewOf(channel, pattern, 4, 48);
+  EXPECT_EQ(preview.volume, 5000 * 65536 / 12700);
+  EXPECT_EQ(preview.cents, -1200);
+}
+
 }  // namespace

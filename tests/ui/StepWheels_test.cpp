@@ -265,7 +265,10 @@ TEST_F(StepEditorTest, KeyboardDragSetsNotesAndCtrlTransposes) {
   // C5 (60): 5 octaves up from the box's bottom, on the C key.
   const int c5 = keys->height() - 5 * 56 - 4;
   auto at = [&](int step, int y) { return InEditor(keys, QPoint(step * 16 + 12, y)); };
+  ASSERT_FALSE(Song().Channel(0).sample.Empty());
+  const int voices = window->Engine().Mixer().VoiceCount();
   QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at(3, c5));
+  QTest::mouseMove(handle, at(3, c5 + 1));  // same step, same note: no second preview
   QTest::mouseMove(handle, at(4, c5));
   QTest::mouseMove(handle, at(5, c5 - 8));  // D5
   QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at(5, c5 - 8));
@@ -274,6 +277,7 @@ TEST_F(StepEditorTest, KeyboardDragSetsNotesAndCtrlTransposes) {
   EXPECT_EQ(Lane(0, LaneNote, 5), 62);
   for (int s = 0; s < 16; ++s) EXPECT_EQ(Song().GetStep(0, pattern, s), s >= 3 && s <= 5 ? 1 : 0) << s;
   EXPECT_EQ(window->HintBar().Text(), "D5");
+  EXPECT_EQ(window->Engine().Mixer().VoiceCount(), voices + 3);  // one preview per new note or step
 
   // Ctrl: step 3 goes from 60 to 65 (F5) and every other step follows by +5, none past 123.
   Song().SetLane(0, pattern, LaneNote, 10, 121);
@@ -285,6 +289,7 @@ TEST_F(StepEditorTest, KeyboardDragSetsNotesAndCtrlTransposes) {
   EXPECT_EQ(Lane(0, LaneNote, 0), 65);  // 60 (default) + 5
   EXPECT_EQ(Lane(0, LaneNote, 10), 123);
   EXPECT_EQ(Song().GetStep(0, pattern, 0), 0);  // transposing switches nothing
+  EXPECT_EQ(window->Engine().Mixer().VoiceCount(), voices + 3);  // and previews nothing
 
   // Past the bottom of the view the box scrolls down (towards lower notes) on each tick.
   const int top = keys->y();

@@ -50,7 +50,7 @@ TStepEditor::TStepEditor(TEngine& engine, const TStyle& style, QWidget* owner)
   graphBox_ = new TStepGraph(engine_.Song(), keybPanel_);
   graphBox_->setObjectName("DrawBox");
   graphBox_->setGeometry(0, 0, kWidth, kGraphHeight);
-  keybBox_ = new TStepKeyboards(engine_.Song(), style_, keybPanel_);
+  keybBox_ = new TStepKeyboards(engine_, style_, keybPanel_);
   keybBox_->setObjectName("KeybBox");
   keybBox_->setGeometry(0, kKeybBoxTop, kWidth, kKeyboardBoxHeight);
   connect(graphBox_, &TStepGraph::HintText, this, &TStepEditor::HintText);

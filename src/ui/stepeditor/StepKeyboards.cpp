@@ -6,10 +6,12 @@
 
 #include "ui/controls/ImageList.h"
 
+#include "dsp/Mixer.h"
+#include "engine/Engine.h"
 #include "ui/skin/Style.h"
 
-TStepKeyboards::TStepKeyboards(TSong& song, const TStyle& style, QWidget* parent)
-    : QWidget(parent), song_(song), style_(style) {
+TStepKeyboards::TStepKeyboards(TEngine& engine, const TStyle& style, QWidget* parent)
+    : QWidget(parent), engine_(engine), song_(engine.Song()), style_(style) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);  // the note under the pointer shows even without a button
   scrollTimer_.setInterval(50);
@@ -71,14 +73,28 @@ void TStepKeyboards::Point(QPoint at, Qt::MouseButtons held, bool wholeRow) {
   const bool right = held.testFlag(Qt::RightButton) && !held.testFlag(Qt::LeftButton);
   if (!right && !held.testFlag(Qt::LeftButton)) return;
   ApplyKeyboardPoint(song_, {channel_, step, note, right, wholeRow});
+  if (!wholeRow && !right && (note != lastNote_ || step != lastStep_)) Preview(step, note);
   lastNote_ = note;
   lastStep_ = step;
   update();
 }
 
+void TStepKeyboards::Preview(int step, int note) {
+  if (engine_.Sequencer().StartButtonDown()) return;  // no previews over the playing loop
+  const int pattern = song_.EditedPattern();
+  for (int c = song_.ChannelCount() - 1; c >= 0; --c) {
+    const TChannel& channel = song_.Channel(c);
+    if ((c != channel_ && !channel.selected) || channel.sample.Empty()) continue;
+    const TNotePreview preview = KeyboardPreviewOf(channel, pattern, step, note);
+    engine_.Mixer().StartPreviewVoice(channel.sample, preview.volume, 1.0, 0.0,
+                                      PitchedLength(channel.sample.playLength, preview.cents), -1, -1, preview.pan);
+  }
+}
+
 void TStepKeyboards::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
   captured_ = true;
+  lastNote_ = -1;
   Point(e->position().toPoint(), e->buttons(), e->modifiers().testFlag(Qt::ControlModifier));
 }
 

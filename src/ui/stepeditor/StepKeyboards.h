@@ -9,12 +9,13 @@
 
 #include "frontend/StepLaneEdit.h"
 
+class TEngine;
 class TStyle;
 
 class TStepKeyboards : public QWidget {
   Q_OBJECT
  public:
-  TStepKeyboards(TSong& song, const TStyle& style, QWidget* parent = nullptr);
+  TStepKeyboards(TEngine& engine, const TStyle& style, QWidget* parent = nullptr);
 
   void SetChannel(int channel) { channel_ = channel; update(); }
   int Channel() const { return channel_; }
@@ -36,7 +37,9 @@ class TStepKeyboards : public QWidget {
 
  private:
   void Point(QPoint at, Qt::MouseButtons held, bool wholeRow);
+  void Preview(int step, int note);
 
+  TEngine& engine_;
   TSong& song_;
   const TStyle& style_;
   int channel_ = 0;
