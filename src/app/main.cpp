@@ -14,6 +14,7 @@
 #include "ui/services/QtDialogService.h"
 #include "ui/services/QtHostLink.h"
 #include "ui/services/QtSettingsStore.h"
+#include "ui/stepeditor/StepEditor.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
     options.openAudio = false;
     options.openMidi = false;
   }
+  InstallStepEditor();
   TMainWindow window(options, host, dialogs, settings);
   host.SetReceiver(&window);
   dialogs.SetParent(&window);

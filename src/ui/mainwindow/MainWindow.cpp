@@ -123,8 +123,8 @@ void TMainWindow::BuildRows() {
   connect(rows_, &TChannelRowStack::BackgroundDoubleClicked, this, &TMainWindow::ToggleHeight);
   connect(rows_, &TChannelRowStack::OpenLoopRequested, this, [this](const QString& file) { DropFiles({file}); });
   connect(rows_, &TChannelRowStack::HumanizeRequested, this, &TMainWindow::AskHumanize);
-  connect(rows_, &TChannelRowStack::LaneWheelPressed, this, [this] { NotAvailable("The floating step wheel"); });
   connect(remote_, &TRemotePanel::WheelModeChanged, rows_, &TChannelRowStack::SetWheelMode);
+  BuildStepEditing();
   LayoutFrame();
 }
 
@@ -271,7 +271,10 @@ void TMainWindow::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
-void TMainWindow::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
+void TMainWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  PlaceStepEditor();
+}
 
 // ---------------------------------------------------------------- engine notifications
 

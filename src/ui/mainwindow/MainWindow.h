@@ -34,6 +34,8 @@ class TToolWindow;
 class TChannelRowStack;
 class TCaptionIcon;
 class TCaptionBar;
+class TFloatingStepWheel;
+class TStepEditorView;
 
 struct TMainWindowOptions {
   QString appFolder;         // holds Styles/, Default/, Loops/, Samples/, Plugins/
@@ -71,6 +73,9 @@ class TMainWindow : public QWidget {
   TToolWindow& HintTool() { return *hintTool_; }
   TToolDock& TopDock() { return *topDock_; }
   TToolDock& BottomDock() { return *bottomDock_; }
+  // The floating step wheel, and the step editor (null when the program installed none).
+  TFloatingStepWheel& StepWheel() { return *stepWheel_; }
+  TStepEditorView* StepEditor() const { return stepEditor_; }
 
   // Heights the window moves between, for its current rows and docks.
   TWindowHeights Heights() const;
@@ -139,6 +144,12 @@ class TMainWindow : public QWidget {
   void EditorButtonClicked(bool graph, bool down);
   void SelectNeighbourChannel(int direction);
   void ToggleMute(int channel, bool solo);
+  // Step wheels and the step editor (MainWindowStepEditing.cpp).
+  void BuildStepEditing();
+  bool StepEditorVisible() const;
+  int WorkingChannel() const;
+  void PlaceStepEditor();
+  bool LineCursorWanted() const;
   // Mouse, moving and sizing (MainWindowMouse.cpp).
   bool SurfaceMouse(QWidget* surface, QMouseEvent* e);
   bool ToolPanelMouse(TToolWindow* tool, QMouseEvent* e);
@@ -187,6 +198,8 @@ class TMainWindow : public QWidget {
   TChannelRowStack* rows_ = nullptr;  // GridsBox, with BackWP inside
   TWallpaperPanel* leftSideWP_ = nullptr;
   TWallpaperPanel* rightSideWP_ = nullptr;
+  TFloatingStepWheel* stepWheel_ = nullptr;  // DotVolWheel
+  TStepEditorView* stepEditor_ = nullptr;
 
   // The song's channel notifications, held back while a loop loads.
   std::function<void()> heldChannelListChanged_;

@@ -8,6 +8,7 @@
 #include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/panels/RemotePanel.h"
+#include "ui/panels/StepEditorView.h"
 
 namespace {
 enum { VolumeWheels = 1, PitchWheels = 2 };
@@ -31,17 +32,7 @@ void TMainWindow::SelectNeighbourChannel(int direction) {
   const int target = (engine_->Edit().AnchorChannel() + direction + count) % count;
   engine_->Edit().SelectExclusive(target);  // a zipped channel is left alone
   rows_->RefreshAll();
-}
-
-void TMainWindow::EditorButtonClicked(bool graph, bool down) {
-  if (down) {
-    NotAvailable(graph ? "The graph editor" : "The keyboard editor");
-    return;
-  }
-  // Closing the editor: both buttons go up.
-  remote_->FxButton(FxDraw)->SetDown(false);
-  remote_->FxButton(FxNote)->SetDown(false);
-  if (engine_->Song().WheelMode() == 0) unsetCursor();
+  PlaceStepEditor();
 }
 
 bool TMainWindow::KeyDown(QKeyEvent* e) {
@@ -79,6 +70,8 @@ bool TMainWindow::KeyDown(QKeyEvent* e) {
     remote_->SetWheelMode(PitchWheels);
   } else if (key == Qt::Key_V && !Ctrl(e)) {
     remote_->SetWheelMode(VolumeWheels);
+  } else if (key == Qt::Key_F && !Ctrl(e) && StepEditorVisible()) {
+    stepEditor_->SelectGraphLane((stepEditor_->GraphLane() + 1) % 6);
   } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
     if (isActiveWindow() || QApplication::activeWindow() == nullptr) SelectNeighbourChannel(key == Qt::Key_Up ? -1 : 1);
   } else {
@@ -86,7 +79,7 @@ bool TMainWindow::KeyDown(QKeyEvent* e) {
   }
   // The Ctrl rows run for every key.
   if (Ctrl(e)) {
-    if (engine_->Song().WheelMode() > 0) setCursor(Qt::CrossCursor);
+    if (LineCursorWanted()) setCursor(Qt::CrossCursor);
     if (key == Qt::Key_G) {
       engine_->UsePlugin(!engine_->Plugin().PluginBoxChecked());
       ShowHint(engine_->Plugin().PluginBoxChecked() ? "Multiple DSP plugin enabled" : "Multiple DSP plugin disabled");
@@ -110,7 +103,7 @@ bool TMainWindow::KeyUp(QKeyEvent* e) {
     EditorButtonClicked(false, false);
     handled = true;
   }
-  if (!(e->modifiers() & Qt::ControlModifier) && engine_->Song().WheelMode() > 0) unsetCursor();
+  if (!(e->modifiers() & Qt::ControlModifier) && LineCursorWanted()) unsetCursor();
   if (!(e->modifiers() & Qt::ControlModifier) && key == Qt::Key_Control) unsetCursor();
   return handled;
 }

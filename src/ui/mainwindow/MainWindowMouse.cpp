@@ -18,6 +18,7 @@
 #include "ui/mainwindow/ToolDock.h"
 #include "ui/panels/HintBar.h"
 #include "ui/panels/RemotePanel.h"
+#include "ui/panels/StepEditorView.h"
 #include "ui/skin/SkinMenuBar.h"
 #include "ui/skin/WallpaperPanel.h"
 
@@ -135,7 +136,8 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (!receiver) return false;
     const QWidget* w = receiver->window();
-    const bool ours = w == this || w == mainMenuTool_ || w == remoteTool_ || w == hintTool_ || IsSideWindow(w);
+    const bool ours = w == this || w == mainMenuTool_ || w == remoteTool_ || w == hintTool_ || IsSideWindow(w) ||
+                      (stepEditor_ && w == stepEditor_);
     if (!ours || mainMenuTool_->Dragging() || remoteTool_->Dragging() || hintTool_->Dragging()) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     return type == QEvent::KeyPress ? KeyDown(key) : KeyUp(key);

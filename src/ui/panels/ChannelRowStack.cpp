@@ -255,7 +255,7 @@ void TChannelRowStack::Solo(int channel) {
 }
 
 void TChannelRowStack::SetWheelMode(int mode) {
-  if (mode == engine_.Song().WheelMode()) return;
+  // The remote panel stores the mode in the song before it tells the rows: repaint anyway.
   engine_.Song().SetWheelMode(mode);
   for (auto& row : rows_) row->Grid()->update();
 }
