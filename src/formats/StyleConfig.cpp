@@ -102,11 +102,14 @@ void ApplyStyleConfigLine(TStyleConfig& config, std::string_view rawLine) {
 bool ReadStyleConfigFile(const std::string& path, TStyleConfig& config) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  std::string text(static_cast<size_t>(kMaxConfigBytes) + 1, '\0');
-  file.read(text.data(), kMaxConfigBytes + 1);
+  // In pieces, so that a small file costs a small buffer; a file past the limit stops the read.
+  std::string text;
+  char piece[4096];
+  while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+    text.append(piece, static_cast<size_t>(file.gcount()));
+    if (text.size() > static_cast<size_t>(kMaxConfigBytes)) return false;
+  }
   if (file.bad()) return false;
-  text.resize(static_cast<size_t>(file.gcount()));
-  if (text.size() > static_cast<size_t>(kMaxConfigBytes)) return false;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) ApplyStyleConfigLine(config, line);
