@@ -288,6 +288,7 @@ void TMixer::MixVoices(int voices, int64_t blockEnd) {
   TMixFrame* targets[kFilterGroupSize];
   int owners[kFilterGroupSize];  // order index of each job's voice
   int groupSize = 0, next = 0;
+  int scanned = 0;  // voices before this one have been looked at for a group
   for (int k = 0; k < voices; ++k) {
     TVoice& voice = *order_[static_cast<size_t>(k)];
     if (!voice.Filtered()) {
@@ -296,11 +297,12 @@ void TMixer::MixVoices(int voices, int64_t blockEnd) {
         MixIntegerPath(run.source, run.target, run.count, run.gainLeft, run.gainRight);
       continue;
     }
-    if (next == groupSize) {
+    if (next == groupSize && scanned < voices) {
       // This filtered voice and the next ones run side by side now; each output is added
       // to the accumulator at its voice's turn.
       groupSize = next = 0;
-      for (int j = k; j < voices && groupSize < kFilterGroupSize; ++j) {
+      int j = std::max(k, scanned);
+      for (; j < voices && groupSize < kFilterGroupSize; ++j) {
         TVoice& v = *order_[static_cast<size_t>(j)];
         TVoiceRun run;
         if (!v.Filtered() || !PlaceVoice(v, blockEnd, groupSources_.data() + slot * static_cast<size_t>(groupSize), run))
@@ -310,6 +312,7 @@ void TMixer::MixVoices(int voices, int64_t blockEnd) {
         targets[groupSize] = run.target;
         owners[groupSize++] = j;
       }
+      scanned = j;
       FilterVoices(jobs, groupSize);
     }
     if (next < groupSize && owners[next] == k) {
