@@ -57,6 +57,30 @@ void BM_FilterPath(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterPath);
 
+// 64 filtered voices of one block each, run side by side in groups, then added in turn;
+// arg: 1 = AVX2 where the processor has it, 0 = the baseline instruction set.
+void BM_FilterVoices(benchmark::State& state) {
+  constexpr int kVoices = 64;
+  const bool avx2 = state.range(0) == 1;
+  const auto source = Noise(kBlock, 2);
+  std::vector<TMixFrame> accumulator(kBlock, TMixFrame{0, 0});
+  std::vector<double> filtered(2 * kBlock * kFilterGroupSize);
+  std::vector<TFilterState> filters(kVoices);
+  for (auto _ : state) {
+    for (int first = 0; first < kVoices; first += kFilterGroupSize) {
+      TFilterJob jobs[kFilterGroupSize];
+      for (int k = 0; k < kFilterGroupSize; ++k)
+        jobs[k] = TFilterJob{source.data(), filtered.data() + 2 * kBlock * k, kBlock, 0.3f, 0.7f, 128 * 40000,
+                             128 * 30000, &filters[static_cast<size_t>(first + k)]};
+      FilterVoices(jobs, kFilterGroupSize, avx2);
+      for (int k = 0; k < kFilterGroupSize; ++k) AddFilteredFrames(jobs[k].filtered, accumulator.data(), kBlock, avx2);
+    }
+    benchmark::DoNotOptimize(accumulator.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kVoices * kBlock);
+}
+BENCHMARK(BM_FilterVoices)->Arg(1)->Arg(0);
+
 void BM_ResampledVoices(benchmark::State& state) {
   const auto source = Noise(3 * kBlock, 3);
   std::vector<uint32_t> scratch(kBlock);

@@ -1,6 +1,8 @@
 // Writes the render benchmark's loop and samples into a folder: four channels (kick,
 // snare, closed hat, clap; samples of 60 to 300 ms) and 512 bars of one pattern at 140 BPM.
-//   make_render_loop FOLDER   -> FOLDER/song.txp and its samples
+// With --filter every step also sets cutoff and resonance lanes (some pitched, some with
+// echoes whose cutoff moves), so most voices take the filter path.
+//   make_render_loop FOLDER [--filter]   -> FOLDER/song.txp and its samples
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -46,8 +48,9 @@ void WriteSample(const std::string& path, double ms, double hz, double noise) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_render_loop FOLDER\n");
+  const bool filter = argc == 3 && std::string(argv[2]) == "--filter";
+  if (argc != 2 && !filter) {
+    std::fprintf(stderr, "usage: make_render_loop FOLDER [--filter]\n");
     return 2;
   }
   const std::string folder = argv[1];
@@ -67,7 +70,21 @@ int main(int argc, char** argv) {
   for (int c = 0; c < 4; ++c) {
     WriteSample(folder + "/" + channels[c].name + ".wav", channels[c].ms, channels[c].hz, channels[c].noise);
     song.Channel(c).sampleFileName = std::string(channels[c].name) + ".wav";
-    for (int s : channels[c].steps) song.SetStep(c, 1, s, 1);
+    for (int s : channels[c].steps) {
+      song.SetStep(c, 1, s, 1);
+      if (!filter) continue;
+      song.SetLane(c, 1, LaneCutoff, s, 20 + (37 * s + 23 * c) % 100);
+      song.SetLane(c, 1, LaneResonance, s, (c + s) % 3 == 0 ? 0 : 40 + (11 * s) % 80);
+      if (c == 1 || c == 3) song.SetLane(c, 1, LanePitch, s, 100 + 5 * s);
+    }
+    if (filter && c != 0) {
+      TChannel& ch = song.Channel(c);
+      ch.delayFeedback = 100;
+      ch.echoes = 2 + c;
+      ch.delayTime = 24 + 16 * c;
+      ch.delayCutoff = c == 2 ? 170 : 90;
+      ch.delayResonance = 150;
+    }
   }
   for (int bar = 0; bar < kPlaylistBars; ++bar) engine.Playlist().SetPlaylistCell(1, bar + 1, true);
   engine.Sequencer().SetTempo(140);

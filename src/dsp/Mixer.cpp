@@ -157,7 +157,6 @@ void MixIntegerPathReference(const int16_t* source, TMixFrame* accumulator, int 
 
 namespace {
 
-// The two-pole low-pass of one voice, both sides, added into the accumulator.
 // Round to nearest, ties to even, for |x| < 2^51: adding and taking away 1.5 x 2^52
 // leaves no fraction bits. The same result as nearbyint in the default rounding mode,
 // without a library call on processors that lack a rounding instruction.
@@ -167,37 +166,6 @@ inline double RoundNearest(double x) {
 }
 
 }  // namespace
-
-// The two-pole low-pass, left and right side by side in one register pair: the same
-// operations in the same order on each side as a plain loop would do.
-void MixFilterPath(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
-                   float cutoff, float resonance, TFilterState& state) {
-  const __m128d c = _mm_set1_pd(cutoff), r = _mm_set1_pd(resonance);
-  const __m128d a = _mm_setr_pd(gainLeft / 65536.0, gainRight / 65536.0);
-  const __m128d magic = _mm_set1_pd(6755399441055744.0);
-  __m128d p = _mm_setr_pd(state.leftPosition, state.rightPosition);
-  __m128d v = _mm_setr_pd(state.leftVelocity, state.rightVelocity);
-  const uint32_t* frames = reinterpret_cast<const uint32_t*>(source);
-  for (int i = 0; i < count; ++i) {
-    // One frame: two 16-bit samples widened to 32 bits, then to doubles.
-    const __m128i pair = _mm_cvtsi32_si128(static_cast<int>(frames[i]));
-    const __m128d x = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(pair, pair), 16));
-    v = _mm_add_pd(v, _mm_mul_pd(c, _mm_sub_pd(x, p)));
-    p = _mm_add_pd(p, v);
-    int32_t* acc = &accumulator[i].left;
-    const __m128d sum = _mm_add_pd(_mm_mul_pd(p, a), _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<__m128i*>(acc))));
-    const __m128d rounded = _mm_sub_pd(_mm_add_pd(sum, magic), magic);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(acc), _mm_cvttpd_epi32(rounded));
-    v = _mm_mul_pd(v, r);
-  }
-  double pos[2], vel[2];
-  _mm_storeu_pd(pos, p);
-  _mm_storeu_pd(vel, v);
-  state.leftVelocity = vel[0];
-  state.rightVelocity = vel[1];
-  state.leftPosition = std::nearbyint(pos[0]);
-  state.rightPosition = std::nearbyint(pos[1]);
-}
 
 // ------------------------------------------------------------------ TMixer
 
@@ -215,6 +183,8 @@ void TMixer::SetMixBufferLength(int frames) {
   mixBlock_ = MixBlockFor(frames);
   accumulator_.assign(static_cast<size_t>(mixBlock_), TMixFrame{0, 0});
   scratch_.assign(static_cast<size_t>(mixBlock_), 0);
+  groupSources_.assign(static_cast<size_t>(mixBlock_) * kFilterGroupSize, 0);
+  groupFiltered_.assign(static_cast<size_t>(mixBlock_) * 2 * kFilterGroupSize, 0.0);
   scopeBlock_.data.assign(static_cast<size_t>(mixBlock_) * 2, 0);
   scopeBlock_.frames = mixBlock_;
   scopeBlock_.playLength = mixBlock_;
@@ -233,7 +203,7 @@ void TMixer::StartVoice(const TSampleData& sample, int64_t start, int32_t volume
   PanGains(pan, volume, v.leftGain, v.rightGain);
   v.cutoff = cutoff;
   v.resonance = resonance;
-  v.leftPosition = v.rightPosition = v.leftVelocity = v.rightVelocity = 0;
+  v.filter = {};
   v.cutByKey = cutByKey;
   CutVoices(start, cutKey);
   ++voiceCount_;
@@ -298,56 +268,90 @@ void TMixer::RenderAhead() {
       clock_.nextStepTime += song_.StepLength();
     }
   }
+  // The order in which voices are added decides how the filtered sums round, so it stays
+  // the same from version to version: pool order, except that a voice that ends in this
+  // block leaves and its place goes to the last one, looked at next.
+  int voices = 0;
   for (int i = 0; i < voiceCount_;) {
-    TVoice& voice = *voices_[static_cast<size_t>(i)];
-    if (voice.start >= blockEnd) {
+    TVoice* voice = voices_[static_cast<size_t>(i)];
+    if (voice->start >= blockEnd) {
       ++i;
       continue;
     }
-    MixVoice(voice, blockEnd);
-    // A voice that ends in this block leaves; its place goes to the last one, looked at next.
-    if (blockEnd >= voice.start + voice.length)
+    order_[static_cast<size_t>(voices++)] = voice;
+    if (blockEnd >= voice->start + voice->length)
       std::swap(voices_[static_cast<size_t>(i)], voices_[static_cast<size_t>(--voiceCount_)]);
     else
       ++i;
   }
+  MixVoices(voices, blockEnd);
   mixPosition_ = blockEnd;
 }
 
-void TMixer::MixVoice(TVoice& voice, int64_t blockEnd) {
-  if (soloSample_ && voice.sample != soloSample_) return;
+void TMixer::MixVoices(int voices, int64_t blockEnd) {
+  const size_t slot = static_cast<size_t>(mixBlock_);
+  TFilterJob jobs[kFilterGroupSize];
+  TMixFrame* targets[kFilterGroupSize];
+  int owners[kFilterGroupSize];  // order index of each job's voice
+  int groupSize = 0, next = 0;
+  int scanned = 0;  // voices before this one have been looked at for a group
+  for (int k = 0; k < voices; ++k) {
+    TVoice& voice = *order_[static_cast<size_t>(k)];
+    if (!voice.Filtered()) {
+      TVoiceRun run;
+      if (PlaceVoice(voice, blockEnd, scratch_.data(), run) && run.gainLeft + run.gainRight != 0)
+        MixIntegerPath(run.source, run.target, run.count, run.gainLeft, run.gainRight);
+      continue;
+    }
+    if (next == groupSize && scanned < voices) {
+      // This filtered voice and the next ones run side by side now; each output is added
+      // to the accumulator at its voice's turn.
+      groupSize = next = 0;
+      int j = std::max(k, scanned);
+      for (; j < voices && groupSize < kFilterGroupSize; ++j) {
+        TVoice& v = *order_[static_cast<size_t>(j)];
+        TVoiceRun run;
+        if (!v.Filtered() || !PlaceVoice(v, blockEnd, groupSources_.data() + slot * static_cast<size_t>(groupSize), run))
+          continue;
+        jobs[groupSize] = TFilterJob{run.source, groupFiltered_.data() + 2 * slot * static_cast<size_t>(groupSize),
+                                     run.count, v.cutoff, v.resonance, run.gainLeft, run.gainRight, &v.filter};
+        targets[groupSize] = run.target;
+        owners[groupSize++] = j;
+      }
+      scanned = j;
+      FilterVoices(jobs, groupSize);
+    }
+    if (next < groupSize && owners[next] == k) {
+      AddFilteredFrames(jobs[next].filtered, targets[next], jobs[next].count);
+      ++next;
+    }
+  }
+}
+
+bool TMixer::PlaceVoice(const TVoice& voice, int64_t blockEnd, uint32_t* resampled, TVoiceRun& run) {
+  if (soloSample_ && voice.sample != soloSample_) return false;  // a stem: the other voices run unheard
   int64_t n = mixPosition_ - voice.start;
   const int64_t length = voice.length;
-  if (n >= length || length <= 0) return;
+  if (n >= length || length <= 0) return false;
   int64_t first = 0;
   if (n < 0) {
     first = -n;
     n = 0;
   }
-  const int count = static_cast<int>(std::min(length - n, blockEnd - mixPosition_ - first));
+  run.count = static_cast<int>(std::min(length - n, blockEnd - mixPosition_ - first));
   const TSampleData& sample = *voice.sample;
-  const int16_t* source;
   if (sample.playLength == voice.fullLength) {
-    source = sample.data.data() + 2 * n;
+    run.source = sample.data.data() + 2 * n;
   } else {
-    ResampleHold(reinterpret_cast<const uint32_t*>(sample.data.data()), scratch_.data(), sample.playLength, count,
-                 n, voice.fullLength);
-    source = reinterpret_cast<const int16_t*>(scratch_.data());
+    ResampleHold(reinterpret_cast<const uint32_t*>(sample.data.data()), resampled, sample.playLength, run.count, n,
+                 voice.fullLength);
+    run.source = reinterpret_cast<const int16_t*>(resampled);
   }
   const int32_t mainVolume = song_.MainVolume();
-  const int32_t gainLeft = mainVolume * voice.leftGain;
-  const int32_t gainRight = mainVolume * voice.rightGain;
-  TMixFrame* target = accumulator_.data() + first;
-  if (voice.resonance != 0.0f || voice.cutoff != 1.0f) {
-    TFilterState state{voice.leftPosition, voice.rightPosition, voice.leftVelocity, voice.rightVelocity};
-    MixFilterPath(source, target, count, gainLeft, gainRight, voice.cutoff, voice.resonance, state);
-    voice.leftPosition = state.leftPosition;
-    voice.rightPosition = state.rightPosition;
-    voice.leftVelocity = state.leftVelocity;
-    voice.rightVelocity = state.rightVelocity;
-  } else if (gainLeft + gainRight != 0) {
-    MixIntegerPath(source, target, count, gainLeft, gainRight);
-  }
+  run.gainLeft = mainVolume * voice.leftGain;
+  run.gainRight = mainVolume * voice.rightGain;
+  run.target = accumulator_.data() + first;
+  return true;
 }
 
 void TMixer::ScheduleStep() {

@@ -12,6 +12,7 @@
 #include "model/SampleData.h"
 #include "model/Playlist.h"
 #include "model/SongModel.h"
+#include "dsp/FilterKernel.h"
 #include "model/StepRules.h"
 #include "dsp/VoiceHooks.h"
 
@@ -30,7 +31,8 @@ struct TVoice {
   int32_t cutByKey = 0;    // 0 = never cut
   float cutoff = 1.0f;     // filter coefficient; 1 = open
   float resonance = 0.0f;  // 0 = none
-  double leftPosition = 0, rightPosition = 0, leftVelocity = 0, rightVelocity = 0;
+  TFilterState filter;
+  bool Filtered() const { return resonance != 0.0f || cutoff != 1.0f; }
 };
 
 // Guarded by the song lock.
@@ -42,11 +44,6 @@ struct TMixClock {
   int endSongPosition = std::numeric_limits<int>::max();  // the render sets its own
   TPatternList patterns;
   int currentPattern = 1;
-};
-
-// 32-bit stereo sums of one block.
-struct TMixFrame {
-  int32_t left, right;
 };
 
 // What the mixer asks of the transport.
@@ -66,11 +63,6 @@ class TDspStage {
   virtual void ProcessRegion(int16_t* frames, int frameCount) = 0;
 };
 
-// Master filter state and voice filters share this recurrence.
-struct TFilterState {
-  double leftPosition = 0, rightPosition = 0, leftVelocity = 0, rightVelocity = 0;
-};
-
 // Nearest-neighbour resampling of h source frames to an output of l frames, from output
 // frame o on, with an error term.
 void ResampleHold(const uint32_t* source, uint32_t* destination, int64_t h, int count, int64_t o, int64_t l);
@@ -82,8 +74,6 @@ void MixIntegerPath(const int16_t* source, TMixFrame* accumulator, int count, in
                     bool allowAvx2 = true);
 void MixIntegerPathReference(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft,
                              int32_t gainRight);
-void MixFilterPath(const int16_t* source, TMixFrame* accumulator, int count, int32_t gainLeft, int32_t gainRight,
-                   float cutoff, float resonance, TFilterState& state);
 int16_t ClipShift7(int64_t value);  // accumulator >> 7, saturated
 // A run of the accumulator to 16-bit frames (surround: the right side inverted).
 void ConvertAccumulator(const TMixFrame* run, int16_t* destination, int frames, bool surround);
@@ -159,7 +149,18 @@ class TMixer : public TSampleVoiceHooks {
   void SetSoloSample(const TSampleData* sample) { soloSample_ = sample; }
 
  private:
-  void MixVoice(TVoice& voice, int64_t blockEnd);
+  // Where a voice sounds in this block and what it reads there.
+  struct TVoiceRun {
+    const int16_t* source = nullptr;
+    TMixFrame* target = nullptr;
+    int count = 0;
+    int32_t gainLeft = 0, gainRight = 0;
+  };
+  // False when the voice has nothing to add in this block; a resampled voice is written
+  // into `resampled` (one block long).
+  bool PlaceVoice(const TVoice& voice, int64_t blockEnd, uint32_t* resampled, TVoiceRun& run);
+  // Adds the first `voices` voices of order_ into the accumulator, one after the other.
+  void MixVoices(int voices, int64_t blockEnd);
 
   TSong& song_;
   TPlaylist& playlist_;
@@ -170,6 +171,12 @@ class TMixer : public TSampleVoiceHooks {
   int mixBlock_ = kMixGranule;
   std::vector<TMixFrame> accumulator_;
   std::vector<uint32_t> scratch_;
+  // This block's voices in the order they are added.
+  std::array<TVoice*, kVoicePoolSize> order_{};
+  // Filtered voices run side by side ahead of their turn: their resampled sources and their
+  // outputs, one block each.
+  std::vector<uint32_t> groupSources_;
+  std::vector<double> groupFiltered_;
   std::vector<std::unique_ptr<TVoice>> pool_;
   std::array<TVoice*, kVoicePoolSize> voices_{};
   int voiceCount_ = 0;

@@ -198,6 +198,38 @@ TEST_F(SoundFixture, ShutAndReopenDuringPlayback) {
   EXPECT_GT(mixPosition(), before) << "mixing goes on after reopening";
 }
 
+// Short enough for the thread sanitizer: the mix thread renders plain, pitched and filtered
+// voices while this thread edits the song, previews channels and takes the scope block.
+TEST_F(SoundFixture, ShortPlayWhileTheSongIsEdited) {
+  engine->StartAudio(JackDriver(), static_cast<int>(MsToFrames(20)), static_cast<int>(MsToFrames(20)));
+  TSoundOutput& output = engine->Output();
+  ASSERT_TRUE(output.MixThreadRunning());
+  BusyLoop(8);
+  TMixer& mixer = engine->Mixer();
+  mixer.SetVisual(true);
+  engine->Sequencer().ToggleStart(TSender::StartButton);
+  int scopes = 0;
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+    engine->Sequencer().SetTempo(120 + round % 60);
+    engine->Song().SetLane(round % 8, 1, LaneCutoff, round % 16, round % 100);
+    engine->Song().SetMainVolume(100 + round % 28);
+    mixer.SetSurround(round % 2 == 0);
+    mixer.PreviewChannel(round % 8);
+    if (mixer.ScopeBlockReady()) {
+      scopes += mixer.ScopeBlock().data[0] != 12345;
+      mixer.ScopeBlockShown();
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  engine->Sequencer().ToggleStart(TSender::StartButton);
+  output.ShutOutput();
+  EXPECT_FALSE(output.MixThreadRunning());
+  EXPECT_GT(mixer.MixPosition(), 44100) << "a second or more was mixed";
+  EXPECT_GT(scopes, 0);
+  EXPECT_GT(mixer.leftPeak.load(), 0);
+}
+
 TEST_F(SoundFixture, NoneStartsNoMixThread) {
   const auto names = engine->Output().EnumerateOutputDrivers(0);
   ASSERT_EQ(names.back(), "-none-");

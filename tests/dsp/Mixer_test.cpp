@@ -363,6 +363,65 @@ TEST_F(MixerFixture, FilterLanesTakeTheFilterPath) {
   EXPECT_LT(out[0], out[2 * 50]) << "the low-pass rises towards the input";
 }
 
+// Filtered voices run side by side ahead of their turn, yet each is added at its turn in
+// the mixing order, between the plain ones, so every sum rounds as if it were mixed alone.
+TEST_F(MixerFixture, FilteredVoicesAreAddedInTurnWithThePlainOnes) {
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> value(-30000, 30000);
+  TSampleData sample = Constant(3000, 0, 0);
+  for (auto& v : sample.data) v = static_cast<int16_t>(value(random));
+  std::vector<TVoice> voices;
+  {
+    TSongLock lock(song.Lock());
+    song.SetMainVolume(128);
+    for (int v = 0; v < 20; ++v) {  // every third plain; some resampled
+      const bool filtered = v % 3 != 0;
+      const int64_t length = v % 7 == 2 ? PitchedLength(sample.playLength, 250) : sample.playLength;
+      if (v % 3 == 2) {
+        // Follows its input all but exactly, at half gain on the left only: every odd
+        // sample is a tie, which rounds to even, so the sum depends on what came before.
+        mixer.StartVoice(sample, (v * 37) % 300, 256, 1.0f, 1e-30f, length, 0, 0, 0);
+        continue;
+      }
+      mixer.StartVoice(sample, (v * 37) % 300, 30000 + 1000 * v, filtered ? 0.05f + 0.04f * v : 1.0f,
+                       filtered ? 0.3f : 0.0f, length, 0, v == 7 ? 9 : 0, v * 6);
+    }
+    mixer.CutVoices(1, 9);  // voice 7 (filtered) now ends before it starts: the last takes its place
+    for (int v = 0; v < 20; ++v) voices.push_back(mixer.Voice(v));
+  }
+  std::vector<int> order{0, 1, 2, 3, 4, 5, 6, 7, 19};
+  for (int v = 8; v < 19; ++v) order.push_back(v);
+  const int block = mixer.MixBlock();
+  for (int64_t position = 0; position < 2 * block; position += block) {
+    std::vector<TMixFrame> expected(static_cast<size_t>(block), TMixFrame{0, 0});
+    std::vector<uint32_t> resampled(static_cast<size_t>(block));
+    for (int i : order) {
+      TVoice& v = voices[static_cast<size_t>(i)];
+      const int64_t n = std::max<int64_t>(0, position - v.start), first = std::max<int64_t>(0, v.start - position);
+      if (v.length <= n) continue;
+      const int count = static_cast<int>(std::min(v.length - n, block - first));
+      const int16_t* source = sample.data.data() + 2 * n;
+      if (v.fullLength != sample.playLength) {
+        ResampleHold(reinterpret_cast<const uint32_t*>(sample.data.data()), resampled.data(), sample.playLength,
+                     count, n, v.fullLength);
+        source = reinterpret_cast<const int16_t*>(resampled.data());
+      }
+      const int32_t gl = song.MainVolume() * v.leftGain, gr = song.MainVolume() * v.rightGain;
+      if (v.Filtered())
+        MixFilterPath(source, expected.data() + first, count, gl, gr, v.cutoff, v.resonance, v.filter);
+      else
+        MixIntegerPathReference(source, expected.data() + first, count, gl, gr);
+    }
+    mixer.RenderAhead();
+    for (int f = 0; f < block; ++f)
+      ASSERT_TRUE(mixer.Accumulator()[f].left == expected[static_cast<size_t>(f)].left &&
+                  mixer.Accumulator()[f].right == expected[static_cast<size_t>(f)].right)
+          << "block at " << position << ", frame " << f;
+    mixer.ClearAccumulator();
+  }
+  EXPECT_EQ(mixer.VoiceCount(), 19);
+}
+
 TEST_F(MixerFixture, WithTheVisualOffNoPeaksAreTaken) {
   song.Channel(0).sample = Constant(600, 5000, 5000);
   song.SetStep(0, 1, 0, 1);
