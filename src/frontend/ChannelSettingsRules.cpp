@@ -8,12 +8,6 @@
 #include "dsp/VoiceHooks.h"
 #include "model/SongModel.h"
 
-std::string NoteName(int note) {
-  static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  if (note < 0) note = 0;
-  return std::string(kNames[note % 12]) + std::to_string(note / 12);
-}
-
 std::string DrumNoteLabel(int note) { return note < 0 ? "Note (none)" : "Note (" + NoteName(note) + ")"; }
 
 std::string MiddleNoteLabel(int note) { return "Middle Note (" + NoteName(note) + ")"; }
@@ -23,7 +17,7 @@ std::string ChannelSettingsCaption(const std::string& channelName) {
   return channelName + " - " + kChannelSettingsTitle;
 }
 
-TGridCell NoteGridCell(int note) {
+TNoteGridCell NoteGridCell(int note) {
   const int n = std::clamp(note, 0, 127);
   return {n % kNoteGridColumns, n / kNoteGridColumns};
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/LabelTexts.h"
 #include "model/StepRules.h"
 
 class TSong;
@@ -15,7 +16,6 @@ class TSettingsStore;
 class TSampleVoiceHooks;
 
 // Texts
-std::string NoteName(int note);                 // 60 -> "C5", 0 -> "C0"
 std::string DrumNoteLabel(int note);            // "Note (none)" for -1, else "Note (C5)"
 std::string MiddleNoteLabel(int note);          // "Middle Note (C5)"
 std::string ChannelSettingsCaption(const std::string& channelName);  // "Kick - Channel settings"
@@ -24,11 +24,11 @@ inline constexpr const char* kChannelSettingsTitle = "Channel settings";
 // The drum note grid: 8 columns by 16 rows of the notes 0..127. "None" shows cell 0.
 constexpr int kNoteGridColumns = 8;
 constexpr int kNoteGridRows = 16;
-struct TGridCell {
+struct TNoteGridCell {
   int column = 0, row = 0;
-  bool operator==(const TGridCell&) const = default;
+  bool operator==(const TNoteGridCell&) const = default;
 };
-TGridCell NoteGridCell(int note);
+TNoteGridCell NoteGridCell(int note);
 inline int NoteAtGridCell(int column, int row) { return row * kNoteGridColumns + column; }
 
 // Typed values: echoes are clamped to 1..9; a stretch outside 0..128 and a note outside

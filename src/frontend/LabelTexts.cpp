@@ -1,5 +1,7 @@
 #include "frontend/LabelTexts.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -39,4 +41,11 @@ std::string RenderLengthLabel(int64_t lengthMs) {
 }
 std::string RenderCaption(const std::string& fileName) {
   return "Rendering " + std::filesystem::path(fileName).filename().string();
+}
+
+std::string NoteName(int note) {
+  static constexpr std::array<const char*, 12> kNames = {"C", "C#", "D", "D#", "E", "F",
+                                                         "F#", "G", "G#", "A", "A#", "B"};
+  note = std::clamp(note, 0, 127);
+  return std::string(kNames[static_cast<size_t>(note % 12)]) + std::to_string(note / 12);
 }

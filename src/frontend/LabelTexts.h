@@ -23,3 +23,5 @@ std::string RenderPatternLabel(int position, int positions);  // "Pattern: 1/3"
 std::string RenderTempoLabel(int tempo);                        // "Tempo: 140"
 std::string RenderLengthLabel(int64_t lengthMs);                // "Length: 2.0sec"
 std::string RenderCaption(const std::string& fileName);         // "Rendering " + name without folder
+
+std::string NoteName(int note);  // 60 -> "C5", 0 -> "C0"; clamped to 0..127

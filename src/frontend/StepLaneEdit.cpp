@@ -122,13 +122,6 @@ TNoteMark NoteMarkOf(int note, int boxHeight) {
   return {boxHeight - note / 12 * kOctaveHeight - kOffset[index] - 8, kKind[index]};
 }
 
-std::string NoteName(int note) {
-  static constexpr std::array<const char*, 12> kNames = {"C", "C#", "D", "D#", "E", "F",
-                                                         "F#", "G", "G#", "A", "A#", "B"};
-  note = std::clamp(note, 0, 127);
-  return std::string(kNames[static_cast<size_t>(note % 12)]) + std::to_string(note / 12);
-}
-
 TKeyboardEdit ApplyKeyboardPoint(TSong& song, const TKeyboardPoint& point) {
   TKeyboardEdit result;
   if (point.channel < 0 || point.channel >= song.ChannelCount() || point.step < 0 || point.step >= kStepsPerPattern)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/LabelTexts.h"
 #include "model/SongModel.h"
 
 // Who produced the value: the floating wheel moves every written channel by the same
@@ -73,7 +74,6 @@ struct TNoteMark {
 };
 TNoteMark NoteMarkOf(int note, int boxHeight);
 // "C4", "F#2": the note name as the hint bar shows it.
-std::string NoteName(int note);
 
 // One point of a keyboard drag in column `step`. For the editor's channel and every other
 // selected channel (last to first): with the left button the note under the pointer, with

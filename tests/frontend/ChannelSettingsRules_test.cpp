@@ -17,9 +17,9 @@ TEST(ChannelSettingsTexts, NamesCaptionsAndGridCells) {
   EXPECT_EQ(MiddleNoteLabel(60), "Middle Note (C5)");
   EXPECT_EQ(ChannelSettingsCaption(""), "Channel settings");
   EXPECT_EQ(ChannelSettingsCaption("Kick"), "Kick - Channel settings");
-  EXPECT_EQ(NoteGridCell(-1), (TGridCell{0, 0}));
-  EXPECT_EQ(NoteGridCell(127), (TGridCell{7, 15}));
-  EXPECT_EQ(NoteGridCell(42), (TGridCell{2, 5}));
+  EXPECT_EQ(NoteGridCell(-1), (TNoteGridCell{0, 0}));
+  EXPECT_EQ(NoteGridCell(127), (TNoteGridCell{7, 15}));
+  EXPECT_EQ(NoteGridCell(42), (TNoteGridCell{2, 5}));
   EXPECT_EQ(NoteAtGridCell(2, 5), 42);
 }
 

@@ -156,7 +156,7 @@ void TChannelSettingsWindow::FillMidiPage() {
 }
 
 void TChannelSettingsWindow::SyncNoteGrid() {
-  const TGridCell cell = NoteGridCell(engine_.Song().Channel(channel_).drumNote);
+  const TNoteGridCell cell = NoteGridCell(engine_.Song().Channel(channel_).drumNote);
   gridGuard_ = true;
   noteGrid_->setCurrentCell(cell.row, cell.column);
   gridGuard_ = false;
