@@ -163,6 +163,17 @@ TEST_F(RowsFixture, SelectButtonsAndTheVolumeKnob) {
   EXPECT_EQ(hints.back()[0].toString(), "vol 116");
 }
 
+TEST_F(RowsFixture, SelectingAChannelWhoseSampleDidNotLoadSaysWhy) {
+  song.Channel(2).sampleFileName = "\\Kits\\Gone.wav";
+  song.Channel(2).sampleProblem = TSampleProblem::NotFound;
+  QSignalSpy hints(stack.get(), &TChannelRowStack::HintText);
+  QTest::mousePress(stack->Row(1)->SelectButton(), Qt::LeftButton);  // a channel without a problem
+  EXPECT_EQ(hints.count(), 0);
+  QTest::mousePress(stack->Row(2)->SelectButton(), Qt::LeftButton);
+  ASSERT_EQ(hints.count(), 1);
+  EXPECT_EQ(hints.back()[0].toString(), "Gone.wav not loaded: not found");
+}
+
 TEST_F(RowsFixture, StyleOffsetsPlaceTheRowControls) {
   style.chanBtns = {{{10, 2}, {40, 3}, {60, 5}, {120, 7}, {130, 1}}};
   stack->StyleChanged();

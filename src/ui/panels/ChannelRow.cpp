@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "frontend/RowCommands.h"
+#include "frontend/SampleTexts.h"
 #include "frontend/StepRowGeometry.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/Knob.h"
@@ -111,12 +112,17 @@ void TChannelRow::OnSelectMouseDown(Qt::MouseButton button) {
     select_->SetDown(!select_->Down());
     song.Channel(channel_).selected = select_->Down();
     if (song.notify.channelChanged) song.notify.channelChanged(channel_);
+  } else if (button == Qt::LeftButton) {
+    // The press ends at once: the selection, not the button, decides what it shows.
+    select_->CancelPress();
+    SelectButtonLeftPress(song, engine_.Edit(), channel_);
+  } else {
     return;
   }
-  if (button != Qt::LeftButton) return;
-  // The press ends at once: the selection, not the button, decides what it shows.
-  select_->CancelPress();
-  SelectButtonLeftPress(song, engine_.Edit(), channel_);
+  // A selected channel whose sample did not load says why.
+  const TChannel& ch = song.Channel(channel_);
+  if (const std::string why = ch.selected ? ChannelSampleHint(ch) : std::string(); !why.empty())
+    emit Hint(QString::fromStdString(why));
 }
 
 void TChannelRow::SetChannel(int channel) {
