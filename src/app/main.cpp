@@ -4,6 +4,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "ui/controls/HintWindow.h"
 #include "ui/channelsettings/ChannelSettingsLink.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
 #include "ui/dialogs/HumanizeDialog.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tamborix");
   QApplication::setApplicationVersion(TAMBORIX_VERSION_TEXT);
+  THintWindow::Install(app);
   const QStringList args = QCoreApplication::arguments();
   if (args.contains("--help") || args.contains("-h")) {
     QTextStream(stdout) << "Tamborix " TAMBORIX_VERSION_TEXT "\n" << kUsage;

@@ -1,10 +1,13 @@
 // What the controls put on the screen, read back pixel by pixel.
 #include <QPainter>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
 
 #include "UiTestSupport.h"
 #include "model/SampleData.h"
 #include "base/Colour.h"
+#include "ui/controls/HintWindow.h"
 #include "ui/controls/ImageList.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/controls/SegmentDisplay.h"
@@ -311,6 +314,32 @@ TEST(Keys, PlayingKeysTurnSilverAndTheMiddleNoteIsSteelBlue) {
   EXPECT_EQ(image.pixel(9, 10), kBlack);  // C# stays black
   QTest::mouseRelease(&keys, Qt::LeftButton, Qt::NoModifier, {5, 45});
   EXPECT_EQ(Grab(keys).pixel(5, 45), kWhite);
+}
+
+TEST(HintWindow, ShowsTheShortHintInTheHintColourWithItsBevel) {
+  THintWindow::Install(*qApp);
+  QWidget owner;
+  owner.resize(50, 20);
+  SetHint(&owner, "Loop|Loop patterns");
+  owner.show();
+  QHelpEvent help(QEvent::ToolTip, {5, 5}, owner.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&owner, &help);
+  THintWindow* hint = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* h = qobject_cast<THintWindow*>(w); h && h->isVisible()) hint = h;
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), "Loop");
+  const QImage shot = hint->grab().toImage();
+  const uint32_t back = kHintBackColour;
+  EXPECT_EQ(shot.pixelColor(0, 0), ToQColor(ColourBrightness(back, 160)));          // outer top left
+  EXPECT_EQ(shot.pixelColor(1, 1), ToQColor(ColourBrightness(back, -100)));         // inner top left
+  EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() - 1), ToQColor(ColourBrightness(back, -100)));
+  EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2), ToQColor(ColourBrightness(back, 160)));
+  EXPECT_EQ(shot.pixelColor(2, shot.height() / 2), ToQColor(back));
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&owner, &leave);
+  EXPECT_FALSE(hint->isVisible());
 }
 
 }  // namespace
