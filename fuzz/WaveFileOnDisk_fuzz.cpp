@@ -1,4 +1,4 @@
-// WAV files on disk: the open, the size check and the mapping in front of the chunk walk.
+// WAV files on disk: the open, the size check and the read in front of the chunk walk.
 // Whatever the bytes, the file gives exactly what the same bytes give in memory.
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TSampleData fromFile, fromMemory;
   const int32_t result = ReadWaveFile(file.Write(data, size), fromFile);
   if (size == 0) {
-    if (result != WaveCannotMap || !fromFile.Empty()) std::abort();  // an empty file cannot be mapped
+    if (result != WaveCannotRead || !fromFile.Empty()) std::abort();  // an empty file has nothing to read
     return 0;
   }
   if (result != ReadWaveImage(data, size, fromMemory)) std::abort();
