@@ -18,7 +18,7 @@
 size_t TMemorySource::ReadAt(uint64_t offset, void* out, size_t count) const {
   if (offset >= size_) return 0;
   const size_t n = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
-  std::memcpy(out, bytes_ + offset, n);
+  if (n > 0) std::memcpy(out, bytes_ + offset, n);  // an empty read may come with no buffer
   return n;
 }
 

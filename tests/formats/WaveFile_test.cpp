@@ -1,4 +1,5 @@
 #include "formats/WaveFile.h"
+#include "formats/SampleDecoder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -293,6 +294,22 @@ TEST(ReadWaveFile, FileThatShrinksWhileItIsReadEndsSooner) {
   EXPECT_GT(sample.frames, 0);
   EXPECT_LT(sample.frames, 44100 / 2 + 1);
   EXPECT_EQ(sample.data.size(), static_cast<size_t>(sample.frames) * 2);
+}
+
+}  // namespace
+
+namespace {
+
+// An empty read may come with no buffer at all (an empty vector's data()).
+TEST(MemorySource, ReadsWithinItsBytesAndEmptyReadsTouchNothing) {
+  const uint8_t bytes[] = {1, 2, 3};
+  const TMemorySource source(bytes, sizeof bytes);
+  uint8_t out[4] = {};
+  EXPECT_EQ(source.ReadAt(1, out, 4), 2u);
+  EXPECT_EQ(out[0], 2);
+  EXPECT_EQ(out[1], 3);
+  EXPECT_EQ(source.ReadAt(3, out, 4), 0u);
+  EXPECT_EQ(source.ReadAt(0, nullptr, 0), 0u);
 }
 
 }  // namespace
