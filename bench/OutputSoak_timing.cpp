@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/TestTone.h"
 #include "engine/Engine.h"
 #include "frontend/LabelTexts.h"
 
@@ -34,18 +35,6 @@ class TSilentDialogs : public TDialogService {
  public:
   TDialogAnswer Ask(const std::string&, TDialogButtons, TDialogIcon) override { return TDialogAnswer::Cancel; }
 };
-
-TSampleData Tone(int frames, double hz) {
-  TSampleData s;
-  s.frames = s.playLength = frames;
-  for (int i = 0; i < frames; ++i) {
-    const double envelope = 1.0 - static_cast<double>(i) / frames;
-    const auto v = static_cast<int16_t>(8000 * envelope * std::sin(2 * M_PI * hz * i / 44100));
-    s.data.push_back(v);
-    s.data.push_back(v);
-  }
-  return s;
-}
 
 long ResidentKiB() {
   std::ifstream statm("/proc/self/statm");

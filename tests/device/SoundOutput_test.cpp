@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "support/TestTone.h"
 #include "engine/Engine.h"
 #include "frontend/LabelTexts.h"
 #include "support/JackProbe.h"
@@ -19,19 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A plucked tone: loud enough to see, short enough to overlap a little.
-TSampleData Tone(int frames, double hz) {
-  TSampleData s;
-  s.frames = s.playLength = frames;
-  for (int i = 0; i < frames; ++i) {
-    const double envelope = 1.0 - static_cast<double>(i) / frames;
-    const auto v = static_cast<int16_t>(8000 * envelope * std::sin(2 * M_PI * hz * i / 44100));
-    s.data.push_back(v);
-    s.data.push_back(v);
-  }
-  return s;
-}
 
 struct SoundFixture : ::testing::Test {
   TRecordingHost host;
