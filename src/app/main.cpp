@@ -1,9 +1,11 @@
 // tamborix: the desktop program.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
+#include "base/DataFolders.h"
 #include "ui/controls/HintWindow.h"
 #include "ui/channelsettings/ChannelSettingsLink.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
@@ -43,7 +45,7 @@ QString ValueAfter(const QStringList& args, const QString& option, bool& missing
 int RunGallery(QApplication& app, const QStringList& args) {
   bool missing = false;
   const QString skin = ValueAfter(args, "--skin", missing);
-  TGalleryWindow gallery(QCoreApplication::applicationDirPath(), skin);
+  TGalleryWindow gallery(QString::fromStdString(LocateDataFolders().appFolder), skin);
   const QString grab = ValueAfter(args, "--grab", missing);
   if (missing) {
     QTextStream(stderr) << kUsage;
@@ -64,7 +66,11 @@ bool IsSwitch(const QString& arg, const char* name) { return arg.compare(QString
 
 int RunMainWindow(QApplication& app, const QStringList& args) {
   TMainWindowOptions options;
-  options.appFolder = QCoreApplication::applicationDirPath();
+  const TDataFolders folders = LocateDataFolders();
+  options.appFolder = QString::fromStdString(folders.appFolder);
+  options.loopsFolder = QString::fromStdString(folders.loopsFolder);
+  // An installed program's loops go to the user's own folder; the save dialog opens there.
+  if (folders.installed) QDir().mkpath(options.loopsFolder);
   options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask};
   QString grab;
   for (int i = 1; i < args.size(); ++i) {

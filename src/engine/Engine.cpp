@@ -1,25 +1,15 @@
 #include "engine/Engine.h"
 
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-std::string RunningProgramFolder() {
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string(".") : exe.parent_path().string();
-}
-
-}  // namespace
+#include "base/DataFolders.h"
 
 TEngine::TEngine(THostLink& host, TDialogService& dialogs, std::unique_ptr<TMidiOutput> midiOut)
     : host_(host),
       dialogs_(dialogs),
-      appFolder_(RunningProgramFolder()),
       midiOut_(midiOut ? std::move(midiOut) : std::make_unique<TMidiOutput>()),
       sequencer_(song_, playlist_, mixer_, *midiOut_, midiIn_, host_, dialogs_) {
-  samples_.appFolder = appFolder_;
+  const TDataFolders folders = LocateDataFolders();
+  SetAppFolder(folders.appFolder);
+  loopsFolder_ = folders.loopsFolder;
   mixer_.SetDspStage(&plugin_);
 }
 

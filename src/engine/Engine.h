@@ -47,12 +47,18 @@ class TEngine {
   TDspHost& Plugin() { return plugin_; }
 
   // The application folder holds Samples/, Styles/, Plugins/, Default/ and Loops/.
-  // It defaults to the folder of the running program.
+  // It defaults to the running program's data folder (see base/DataFolders.h).
   const std::string& AppFolder() const { return appFolder_; }
+  // Setting it also makes its Loops/ the loops folder.
   void SetAppFolder(const std::string& folder) {
     appFolder_ = folder;
     samples_.appFolder = folder;
+    loopsFolder_ = folder + "/Loops";
   }
+  // Where the untitled loop lives and the loop open dialog starts: Loops/ of the application
+  // folder, or the user's own when the program is installed.
+  const std::string& LoopsFolder() const { return loopsFolder_; }
+  void SetLoopsFolder(const std::string& folder) { loopsFolder_ = folder; }
 
   // Opens the sound output as start-up does: the driver at `driverIndex` of the list
   // (the last entry, "-none-", opens nothing), the mix buffers, the output and the mix thread.
@@ -69,6 +75,7 @@ class TEngine {
   THostLink& host_;
   TDialogService& dialogs_;
   std::string appFolder_;
+  std::string loopsFolder_;
   TSong song_;
   TPlaylist playlist_{song_};
   TMixer mixer_{song_, playlist_};

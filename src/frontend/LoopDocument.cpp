@@ -71,7 +71,7 @@ std::string TLoopDocument::DefaultLoopPath() const {
 }
 
 std::string TLoopDocument::UntitledPath() const {
-  return (std::filesystem::path(engine_.AppFolder()) / "Loops" / "untitled.txp").string();
+  return (std::filesystem::path(engine_.LoopsFolder()) / "untitled.txp").string();
 }
 
 // ---------------------------------------------------------------- the file
@@ -196,7 +196,7 @@ bool TLoopDocument::OpenClick() {
   options.fileName = openDialogFileName_;
   // Once a file was chosen the dialog starts in that file's folder.
   if (openDialogFileName_.empty())
-    options.initialFolder = (std::filesystem::path(engine_.AppFolder()) / "Loops").string();
+    options.initialFolder = engine_.LoopsFolder();
   const auto chosen = engine_.Dialogs().OpenFileName(options);
   if (!chosen) return false;
   openDialogFileName_ = *chosen;

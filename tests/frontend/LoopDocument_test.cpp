@@ -205,6 +205,19 @@ TEST_F(DocumentFixture, AskSaveChangesSavesOnYesAndNeverLetsAnUnsavedLoopGo) {
   EXPECT_EQ(song.ChannelCount(), channels);
 }
 
+// An installed program's loops folder is the user's own, not Loops/ of the shipped data.
+TEST_F(DocumentFixture, UntitledLoopAndOpenDialogUseTheLoopsFolder) {
+  const std::string mine = dir / "home/tamborix/Loops";
+  engine.SetLoopsFolder(mine);
+  doc.NewLoop();
+  EXPECT_EQ(doc.CurrentFile(), mine + "/untitled.txp");
+  EXPECT_EQ(doc.SaveDialogFileName(), mine + "/untitled.txp");
+  ASSERT_FALSE(doc.OpenClick());
+  EXPECT_EQ(dialogs.openAsked.at(0).initialFolder, mine);
+  engine.SetAppFolder(dir / "other");
+  EXPECT_EQ(engine.LoopsFolder(), dir / "other/Loops") << "a new application folder brings its own Loops/";
+}
+
 TEST_F(DocumentFixture, OpenAndSaveUseTheirDialogs) {
   const std::string first = MakeLoop("first.txp");
   dialogs.openChoices = {first, std::nullopt};

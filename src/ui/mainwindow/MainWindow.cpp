@@ -55,6 +55,7 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options, THostLink& host, TDi
   setPalette(pal);
   setAutoFillBackground(true);
   if (!options.appFolder.isEmpty()) engine_->SetAppFolder(options.appFolder.toStdString());
+  if (!options.loopsFolder.isEmpty()) engine_->SetLoopsFolder(options.loopsFolder.toStdString());
 
   stored_.Load(settings_);
   BuildFrame();

@@ -39,6 +39,7 @@ class TStepEditorView;
 
 struct TMainWindowOptions {
   QString appFolder;         // holds Styles/, Default/, Loops/, Samples/, Plugins/
+  QString loopsFolder;       // where loops are saved when not appFolder/Loops (installed)
   QStringList loops;         // loaded at the first activation, in order
   bool topmost = false;      // "/T"
   bool openAudio = true;     // open the stored (or default) sound output at start-up
