@@ -248,7 +248,7 @@ class TAppRun {
     return target;
   }
 
-  // Starts the program (a file of the application folder) with the given arguments.
+  // Starts the program (a file of the application folder, or a full path) with the given arguments.
   // Extra variables are added to (or replace) the test's environment.
   bool Start(const std::vector<std::string>& arguments, const std::string& program = "tamborix",
              const std::map<std::string, std::string>& extraEnvironment = {}) {
@@ -343,7 +343,7 @@ class TAppRun {
     for (const auto& [name, value] : extraEnvironment_) environment[name] = value;
     std::vector<std::string> envStrings, argStrings;
     for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
-    argStrings.push_back(AppDir() + "/" + program_);
+    argStrings.push_back(program_.starts_with('/') ? program_ : AppDir() + "/" + program_);
     argStrings.insert(argStrings.end(), arguments_.begin(), arguments_.end());
     std::vector<char*> envp, argv;
     for (auto& s : envStrings) envp.push_back(s.data());
