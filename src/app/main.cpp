@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tamborix");
   QApplication::setApplicationVersion(TAMBORIX_VERSION_TEXT);
+  // Lets task bars match the windows to the menu entry and its icon.
+  QGuiApplication::setDesktopFileName("tamborix");
   THintWindow::Install(app);
   const QStringList args = QCoreApplication::arguments();
   if (args.contains("--help") || args.contains("-h")) {
