@@ -102,19 +102,4 @@ TEST_F(Association, MissingToolsAndUnwritableFoldersAreReported) {
   EXPECT_FALSE(report.contains("xdg-mime default")) << "no default is set for an entry that was not written";
 }
 
-TEST(DesktopExecProgram, QuotesAndEscapesReservedCharacters) {
-  const struct {
-    const char* path;
-    const char* value;
-  } cases[] = {
-      {"/usr/bin/tamborix", "/usr/bin/tamborix"},
-      {"/opt/My Apps/tamborix", R"("/opt/My Apps/tamborix")"},
-      {"/opt/a$b/tamborix", R"("/opt/a\\$b/tamborix")"},
-      {"/opt/a\"b/tamborix", R"("/opt/a\\"b/tamborix")"},
-      {"/opt/a\\b/tamborix", R"("/opt/a\\\\b/tamborix")"},
-      {"/opt/100%/tamborix", "/opt/100%%/tamborix"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DesktopExecProgram(c.path).toStdString(), c.value) << c.path;
-}
-
 }  // namespace

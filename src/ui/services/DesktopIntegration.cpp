@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "frontend/DesktopEntryText.h"
+
 // The resources live in a static library: nothing would pull them in otherwise.
 static void LoadDesktopResources() { Q_INIT_RESOURCE(desktop); }
 
@@ -84,19 +86,6 @@ void RunTool(TReport& report, const QString& tool, const QStringList& arguments)
 
 }  // namespace
 
-QString DesktopExecProgram(const QString& programPath) {
-  static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-  bool quote = false;
-  for (const QChar c : programPath) quote = quote || reserved.contains(c);
-  QString value = programPath;
-  if (quote) {
-    value.replace('\\', "\\\\").replace('"', "\\\"").replace('`', "\\`").replace('$', "\\$");
-    value = '"' + value + '"';
-  }
-  // The key's own string escaping, then the field code escape.
-  return value.replace('\\', "\\\\").replace('%', "%%");
-}
-
 QString AssociateLoopFiles(const QString& programPath) {
   LoadDesktopResources();
   const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
@@ -104,7 +93,7 @@ QString AssociateLoopFiles(const QString& programPath) {
   TReport report;
 
   QByteArray entry = Resource("tamborix.desktop.in");
-  entry.replace("@TAMBORIX_EXEC@", DesktopExecProgram(program).toUtf8());
+  entry.replace("@TAMBORIX_EXEC@", DesktopExecProgram(program.toStdString()).c_str());
   const QString entryFile = home + "/applications/" + kDesktopEntryName;
   const bool entryWritten = WriteFile(report, entryFile, entry);
   const bool typeWritten = WriteFile(report, home + "/mime/packages/tamborix.xml", Resource("tamborix.xml"));

@@ -12,6 +12,3 @@ inline constexpr char kDesktopEntryName[] = "tamborix.desktop";
 // line per step. A step that failed says so and why, and the first line says whether the
 // association is complete.
 QString AssociateLoopFiles(const QString& programPath = QString());
-
-// The program's path as an Exec value: quoted and escaped when it holds reserved characters.
-QString DesktopExecProgram(const QString& programPath);
