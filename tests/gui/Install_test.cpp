@@ -2,6 +2,7 @@
 // data, a menu entry the desktop accepts and a file type the desktop recognises.
 #include <QImage>
 
+#include "frontend/DesktopEntryText.h"
 #include "support/XDriver.h"
 
 namespace {
@@ -38,7 +39,8 @@ std::vector<fs::path> EntriesUnder(const fs::path& folder) {
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("tamborix-install-" + std::to_string(getpid()));
+    // A space in the prefix: the menu entry must quote the program's path.
+    root_ = fs::temp_directory_path() / ("tamborix install-" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
     const auto [ok, output] = Capture("cmake --install " + Quote(kBuildFolder.string()) + " --prefix " +
@@ -117,7 +119,8 @@ TEST_F(Installed, ProgramsFindTheirDataUnderTheSharedFolder) {
 
 TEST_F(Installed, DesktopAcceptsTheEntryAndKnowsTheLoopFileType) {
   const std::string entry = ReadText(Prefix() / "share/applications/tamborix.desktop");
-  EXPECT_NE(entry.find("\nExec=" + (Prefix() / "bin/tamborix").string() + " %f\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=" + DesktopExecProgram((Prefix() / "bin/tamborix").string()) + " %f\n"), std::string::npos)
+      << entry;
   EXPECT_NE(entry.find("\nMimeType=application/x-tamborix-loop;\n"), std::string::npos) << entry;
   if (HaveTool("desktop-file-validate", "desktop-file-utils")) {
     const auto [ok, messages] = Capture("desktop-file-validate " + Quote((Prefix() / "share/applications/tamborix.desktop").string()) + " 2>&1");
