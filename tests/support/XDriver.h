@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -223,8 +224,9 @@ class TAppRun {
  public:
   TAppRun() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("tamborix-gui-" + std::to_string(getpid()) + "-" + (test ? test->name() : std::string("run")));
+    std::string name = test ? test->name() : "run";
+    std::replace(name.begin(), name.end(), '/', '-');  // parameterised tests are named "Test/Case"
+    folder_ = fs::temp_directory_path() / ("tamborix-gui-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "config");
     fs::create_directories(folder_ / "home");
