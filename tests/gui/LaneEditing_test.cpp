@@ -30,8 +30,8 @@ struct LaneEditingOnX : LoopOnX {
   void SetUp() override { TAMBORIX_REQUIRE_GUI_SERVER(); }
   void StartWith(const std::function<void(TSong&)>& fill = {}) {
     loop = app.Folder() / "edit.txp";
-    WriteLoop(loop, fill);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(WriteLoop(loop, fill));
+    ASSERT_NO_FATAL_FAILURE(Start());
   }
   TWindow OpenEditor(at::TFxButton button) {
     Click(at::Fx(button));
@@ -64,10 +64,10 @@ struct StepWheelOnX : LaneEditingOnX, ::testing::WithParamInterface<TWheelCase> 
 
 TEST_P(StepWheelOnX, DragOnTheUpperWheelOfALitStepTurnsItsPan) {
   const TWheelCase& c = GetParam();
-  StartWith([&](TSong& song) {
+  ASSERT_NO_FATAL_FAILURE(StartWith([&](TSong& song) {
     for (int channel = 0; channel < 4; ++channel)
       for (int s = 0; s < 16; ++s) song.SetLane(channel, 1, LanePan, s, c.panBefore(channel, s));
-  });
+  }));
   if (c.alsoSelectChannel1) Click(at::SelectButton(1), 3);
   Click(at::Fx(at::FxPanVolume));  // wheel mode 1: pan above volume
   const auto [x, y] = at::Wheel(0, 4, 0);
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StepWheelOnX, ::testing::ValuesIn(kWheelCases),
 // ---------------------------------------------------------------- the step editor
 
 TEST_F(LaneEditingOnX, GraphRightButtonLineWritesTheInterpolatedCutoffsAndFCyclesTheLane) {
-  StartWith();
+  ASSERT_NO_FATAL_FAILURE(StartWith());
   Click(at::SelectButton(2), 3);  // channel 2 takes the copies
   const TWindow editor = OpenEditor(at::FxGraph);
   ASSERT_TRUE(editor) << app.Log();
@@ -116,7 +116,7 @@ TEST_F(LaneEditingOnX, GraphRightButtonLineWritesTheInterpolatedCutoffsAndFCycle
 }
 
 TEST_F(LaneEditingOnX, KeyboardDragSetsNotesAndSwitchesStepsOnAndCtrlDragTransposesTheRow) {
-  StartWith();
+  ASSERT_NO_FATAL_FAILURE(StartWith());
   const TWindow editor = OpenEditor(at::FxKeyboard);
   ASSERT_TRUE(editor) << app.Log();
   // Steps 5, 6, 7 (off) get D5, E5 and G5: notes 62, 64, 67.
@@ -151,10 +151,10 @@ struct HumanizeOnX : LaneEditingOnX {
   void SetUp() override {
     LaneEditingOnX::SetUp();
     if (IsSkipped()) return;
-    StartWith([](TSong& song) {
+    ASSERT_NO_FATAL_FAILURE(StartWith([](TSong& song) {
       for (int c = 0; c < 4; ++c)
         for (int s = 0; s < 16; ++s) song.SetLane(c, 1, LaneMix, s, 10);
-    });
+    }));
     before = LoopInfo(loop);
     ASSERT_TRUE(before.is_object());
     Click(at::SelectButton(1));  // channel 1 alone

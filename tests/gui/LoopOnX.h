@@ -94,11 +94,16 @@ struct LoopOnX : ::testing::Test {
 
   // Ctrl+S, then the saved loop's description once the file has changed.
   nlohmann::json Save() {
-    const auto before = fs::last_write_time(loop);
+    // The file may be missing for a moment while it is replaced.
+    const auto written = [&] {
+      std::error_code error;
+      return fs::last_write_time(loop, error);
+    };
+    const auto before = written();
     EXPECT_TRUE(window.Focus());
     window.Key("ctrl+s");
     nlohmann::json info;
-    EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(loop) != before; }, 5s)) << "Ctrl+S saved nothing\n" << app.Log();
+    EXPECT_TRUE(WaitFor([&] { return written() != before; }, 5s)) << "Ctrl+S saved nothing\n" << app.Log();
     EXPECT_TRUE(WaitFor([&] {
       info = LoopInfo(loop);
       return info.is_object();

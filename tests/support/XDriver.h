@@ -115,6 +115,21 @@ inline int StepMask(const nlohmann::json& info, int channel, int pattern) {
   return 0;
 }
 
+// The JACK output's index in the program's list of sound outputs, when there is one.
+inline std::optional<int> JackOutputIndex() {
+  const auto [ok, text] = Capture(Quote(AppDir() + "/tamborix-cli") + " devices");
+  if (!ok) return std::nullopt;
+  std::istringstream lines(text);
+  std::string line;
+  bool audio = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Audio outputs", 0) == 0) audio = true;
+    else if (!line.empty() && line[0] != ' ') audio = false;
+    else if (audio && line.find("Jack") != std::string::npos) return std::atoi(line.c_str());
+  }
+  return std::nullopt;
+}
+
 // Xlib calls, kept out of this header: Xlib's macros clash with other headers.
 bool SendDeleteWindow(unsigned long window);
 QImage GrabWindow(unsigned long window);
