@@ -60,6 +60,9 @@ const TWheelCase kWheelCases[] = {
      [](int c, int s) { return c == 0 ? std::min(127, s * 8 + 15) : 64; }},
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const TWheelCase& c, std::ostream* out) { *out << c.name; }
+
 struct StepWheelOnX : LaneEditingOnX, ::testing::WithParamInterface<TWheelCase> {};
 
 TEST_P(StepWheelOnX, DragOnTheUpperWheelOfALitStepTurnsItsPan) {
