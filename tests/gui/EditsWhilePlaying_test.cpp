@@ -71,17 +71,21 @@ TEST_F(EditsWhilePlaying, EveryLaneEditMadeDuringPlaybackIsSaved) {
     if (e.lane == LanePitch || e.lane == LaneMix) Drag(at::Wheel(e.channel, e.step, e.lane == LaneMix), e.pixelsUp);
   Click(at::Fx(at::FxPitchMix));  // wheel mode 0 again
 
-  // Steps switched on by clicks, and channel 2's resonance drawn flat in the graph editor
-  // (graph y 40 of 151 is 111 x 127 div 151 = 93).
+  // Steps switched on by clicks; channel 2's resonance drawn flat in the graph editor
+  // (graph y 40 of 151 is 111 x 127 div 151 = 93); notes D5 and E5 (62, 64) set on its
+  // steps 10 and 11 with the keyboards, which switches them on.
   for (int s : {6, 7}) Click(at::Step(2, s));  // which also selects channel 2 alone
   Click(at::Fx(at::FxGraph));
   const TWindow editor = app.WaitForWindow("^Piano$", 5s);
   ASSERT_TRUE(editor) << app.Log();
   for (int i = 0; i < 4; ++i) window.Key("f");
   std::vector<std::pair<int, int>> flat;
-  for (int s = 0; s < 16; ++s) flat.push_back({16 * s + 8, 1 + 40});
+  for (int s = 0; s < 16; ++s) flat.push_back(at::GraphPoint(s, 40));
   DragHolding(editor, flat, 1);
-  Click(at::Fx(at::FxGraph));  // closes the editor
+  Click(at::Fx(at::FxKeyboard));
+  DragHolding(editor, {at::WhiteKey(10, 5, 1), at::WhiteKey(11, 5, 2)}, 1);
+  Click(at::Fx(at::FxKeyboard));  // closes the editor
+  EXPECT_TRUE(app.WindowGone("^Piano$"));
 
   TJackCapture after;
   ASSERT_TRUE(after.Connect("Tamborix:outport 0", "Tamborix:outport 1"));
@@ -101,7 +105,10 @@ TEST_F(EditsWhilePlaying, EveryLaneEditMadeDuringPlaybackIsSaved) {
       if (c == 2 && l == LaneResonance) expected.assign(16, 93);
       EXPECT_EQ(Lane(info, c, 1, lane.name, lane.defaultValue), expected) << "channel " << c << " " << lane.name;
     }
-  EXPECT_EQ(StepMask(info, 2, 1), (1 << 2) | (1 << 4) | (1 << 6) | (1 << 7) | (1 << 9));
+  EXPECT_EQ(StepMask(info, 2, 1), (1 << 2) | (1 << 4) | (1 << 6) | (1 << 7) | (1 << 9) | (1 << 10) | (1 << 11));
+  std::vector<int> notes(16, 60);
+  notes[10] = 62, notes[11] = 64;
+  EXPECT_EQ(Lane(info, 2, 1, "note", 60), notes);
 }
 
 }  // namespace

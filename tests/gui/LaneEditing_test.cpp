@@ -7,19 +7,6 @@ namespace {
 
 using namespace loop_on_x;
 
-// The step editor ("Piano"): its graph and keyboards sit one pixel below its top edge.
-constexpr int kEditorPanelTop = 1;
-// The keyboards are 584 pixels high, scrolled up by 216 when the editor opens.
-constexpr int kKeyboardsHeight = 584, kKeyboardsScroll = 216;
-// A point on a graph column at graph height y (0 top .. 151 bottom).
-std::pair<int, int> GraphPoint(int step, int y) { return {16 * step + 8, kEditorPanelTop + y}; }
-// A point on a white key of a step's keyboard: octave and white key (0 C .. 6 B), in the
-// right part of the column where no black key reaches.
-std::pair<int, int> WhiteKey(int step, int octave, int whiteKey) {
-  const int aboveBottom = octave * 56 + whiteKey * 8 + 4;
-  return {16 * step + 12, kEditorPanelTop + kKeyboardsHeight - aboveBottom - kKeyboardsScroll};
-}
-
 std::vector<int> Sixteen(const std::function<int(int)>& value) {
   std::vector<int> values(16);
   for (int s = 0; s < 16; ++s) values[static_cast<size_t>(s)] = value(s);
@@ -96,9 +83,9 @@ TEST_F(LaneEditingOnX, GraphRightButtonLineWritesTheInterpolatedCutoffsAndFCycle
   for (int i = 0; i < 5; ++i) window.Key("f");  // pan, volume, pitch, mix, resonance, cutoff
   // A straight line from step 0 at the top to step 15 at the bottom; the anchor stays at
   // step 0 while the pointer passes the middle, so the last position draws the whole line.
-  DragHolding(editor, {GraphPoint(0, 0), GraphPoint(7, 100), GraphPoint(15, 151)}, 3);
+  DragHolding(editor, {at::GraphPoint(0, 0), at::GraphPoint(7, 100), at::GraphPoint(15, 151)}, 3);
   window.Key("f");  // round to pan again
-  const auto [px, py] = GraphPoint(2, 0);
+  const auto [px, py] = at::GraphPoint(2, 0);
   editor.Click(px, py);
   app.Keep(editor.Grab(), "graph.png");
 
@@ -123,7 +110,7 @@ TEST_F(LaneEditingOnX, KeyboardDragSetsNotesAndSwitchesStepsOnAndCtrlDragTranspo
   const TWindow editor = OpenEditor(at::FxKeyboard);
   ASSERT_TRUE(editor) << app.Log();
   // Steps 5, 6, 7 (off) get D5, E5 and G5: notes 62, 64, 67.
-  DragHolding(editor, {WhiteKey(5, 5, 1), WhiteKey(6, 5, 2), WhiteKey(7, 5, 4)}, 1);
+  DragHolding(editor, {at::WhiteKey(5, 5, 1), at::WhiteKey(6, 5, 2), at::WhiteKey(7, 5, 4)}, 1);
   nlohmann::json info = Save();
   EXPECT_EQ(StepMask(info, 0, 1), 0x1911 | 0xE0);
   std::vector<int> notes(16, 60);
@@ -131,7 +118,7 @@ TEST_F(LaneEditingOnX, KeyboardDragSetsNotesAndSwitchesStepsOnAndCtrlDragTranspo
   EXPECT_EQ(Lane(info, 0, 1, "note", 60), notes);
 
   // With Ctrl, step 5 goes from D5 to F5 (+3) and every other step follows; none switches.
-  DragHolding(editor, {WhiteKey(5, 5, 3)}, 1, "ctrl");
+  DragHolding(editor, {at::WhiteKey(5, 5, 3)}, 1, "ctrl");
   app.Keep(editor.Grab(), "keyboards.png");
   info = Save();
   EXPECT_EQ(StepMask(info, 0, 1), 0x1911 | 0xE0);

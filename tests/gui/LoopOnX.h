@@ -14,7 +14,8 @@ namespace loop_on_x {
 
 using namespace xdriver;
 
-// Where things are in the main window with the Default style, in window pixels.
+// Where things are in the main window and the step editor with the Default style, in
+// window pixels.
 namespace at {
 // A channel row's step cells: 16 pixels a step, rows 30 pixels apart.
 constexpr int kCellsLeft = 127, kCellsTop = 140, kRowPitch = 30;
@@ -29,6 +30,18 @@ enum TFxButton { FxPanVolume, FxPitchMix, FxGraph, FxKeyboard };
 inline std::pair<int, int> Fx(TFxButton button) {
   constexpr int x[] = {218, 240, 263, 287};
   return {x[button], 107};
+}
+// The step editor ("Piano"): its graph and keyboards sit one pixel below its top edge.
+constexpr int kEditorPanelTop = 1;
+// The keyboards are 584 pixels high, scrolled up by 216 when the editor opens.
+constexpr int kKeyboardsHeight = 584, kKeyboardsScroll = 216;
+// A point on a graph column at graph height y (0 top .. 151 bottom).
+inline std::pair<int, int> GraphPoint(int step, int y) { return {16 * step + 8, kEditorPanelTop + y}; }
+// A point on a white key of a step's keyboard: octave and white key (0 C .. 6 B), in the
+// right part of the column where no black key reaches.
+inline std::pair<int, int> WhiteKey(int step, int octave, int whiteKey) {
+  const int aboveBottom = octave * 56 + whiteKey * 8 + 4;
+  return {16 * step + 12, kEditorPanelTop + kKeyboardsHeight - aboveBottom - kKeyboardsScroll};
 }
 }  // namespace at
 
