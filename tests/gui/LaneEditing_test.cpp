@@ -105,6 +105,17 @@ TEST_F(LaneEditingOnX, GraphRightButtonLineWritesTheInterpolatedCutoffsAndFCycle
   EXPECT_EQ(StepMask(info, 0, 1), 0x1911);  // the graph switches no steps
 }
 
+TEST_F(LaneEditingOnX, GraphLineMovingBackRedrawsFromItsAnchor) {
+  ASSERT_NO_FATAL_FAILURE(StartWith());
+  const TWindow editor = OpenEditor(at::FxGraph);  // the pan lane
+  ASSERT_TRUE(editor) << app.Log();
+  // Pressed at step 2 on top, down to step 10 at the bottom, back to step 6 at y 100:
+  // steps 3-6 lie on the second line, steps 7-10 keep the first one.
+  DragHolding(editor, {at::GraphPoint(2, 0), at::GraphPoint(10, 151), at::GraphPoint(6, 100)}, 3);
+  const nlohmann::json info = Save();
+  EXPECT_EQ(Lane(info, 0, 1, "pan", 64), (std::vector<int>{64, 64, 127, 105, 84, 63, 42, 47, 31, 15, 0, 64, 64, 64, 64, 64}));
+}
+
 TEST_F(LaneEditingOnX, KeyboardDragSetsNotesAndSwitchesStepsOnAndCtrlDragTransposesTheRow) {
   ASSERT_NO_FATAL_FAILURE(StartWith());
   const TWindow editor = OpenEditor(at::FxKeyboard);
@@ -125,6 +136,13 @@ TEST_F(LaneEditingOnX, KeyboardDragSetsNotesAndSwitchesStepsOnAndCtrlDragTranspo
   for (int& note : notes) note += 3;
   EXPECT_EQ(Lane(info, 0, 1, "note", 60), notes);
   EXPECT_EQ(Lane(info, 1, 1, "note", 60), Sixteen([](int) { return 60; }));
+
+  // The right button switches steps off and gives them the channel's middle note (60).
+  DragHolding(editor, {at::WhiteKey(6, 5, 5), at::WhiteKey(7, 4, 0)}, 3);
+  info = Save();
+  EXPECT_EQ(StepMask(info, 0, 1), 0x1911 | 0x20);
+  notes[6] = notes[7] = 60;
+  EXPECT_EQ(Lane(info, 0, 1, "note", 60), notes);
 }
 
 // ---------------------------------------------------------------- humanize
