@@ -12,9 +12,6 @@ namespace {
 
 using namespace loop_on_x;
 
-// The lit steps of pattern 1 in the loop WriteLoop makes, channel by channel.
-const std::vector<std::vector<int>> kLit = {{0, 4, 8, 11, 12}, {4, 12, 14}, {2, 4, 9}, {1, 13}};
-
 // A small step wheel turned by a vertical drag: pixels x (lane maximum div 4) div 16.
 int Turned(int start, int pixelsUp, int maximum) { return std::clamp(start + pixelsUp * (maximum / 4) / 16, 0, maximum); }
 
@@ -56,7 +53,7 @@ TEST_F(EditsWhilePlaying, EveryLaneEditMadeDuringPlaybackIsSaved) {
   std::vector<TEdit> edits;
   int k = 0;
   for (int c = 0; c < 4; ++c)
-    for (int s : kLit[static_cast<size_t>(c)]) {
+    for (int s : kLitSteps[static_cast<size_t>(c)]) {
       edits.push_back({c, s, LanePan, 4 + k});
       edits.push_back({c, s, LaneVolume, -3 - k % 5});
       edits.push_back({c, s, LanePitch, 2 + k % 7});

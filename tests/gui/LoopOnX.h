@@ -5,9 +5,7 @@
 #include <fstream>
 
 #include "engine/Engine.h"
-#include "frontend/LoopDocument.h"
 #include "support/PlayedSound.h"
-#include "support/TestHost.h"
 #include "support/XDriver.h"
 
 namespace loop_on_x {
@@ -45,27 +43,24 @@ inline std::pair<int, int> WhiteKey(int step, int octave, int whiteKey) {
 }
 }  // namespace at
 
+// The steps on in pattern 1 of that loop, channel by channel.
+inline const std::vector<std::vector<int>> kLitSteps = {{0, 4, 8, 11, 12}, {4, 12, 14}, {2, 4, 9}, {1, 13}};
+
 // Writes a loop made in code: noise samples a.wav and b.wav on channels 0 and 1 (beside
 // the loop), steps on in pattern 1, 120 BPM; `fill` changes what else it wants.
 inline void WriteLoop(const fs::path& path, const std::function<void(TSong&)>& fill = {}) {
   played::WriteNoise(path.parent_path() / "a.wav", 3000, 1, 9000);
   played::WriteNoise(path.parent_path() / "b.wav", 2000, 2, 7000);
-  TRecordingHost host;
-  TScriptedDialogs dialogs;
-  TEngine engine(host, dialogs);
-  engine.CreateInitialSong();
-  TLoopDocument document(engine);
-  document.hooks.loadSample = nullptr;
-  TSong& song = engine.Song();
-  song.Channel(0).sampleFileName = "a.wav";
-  song.Channel(1).sampleFileName = "b.wav";
-  const std::vector<std::vector<int>> steps = {{0, 4, 8, 11, 12}, {4, 12, 14}, {2, 4, 9}, {1, 13}};
-  for (size_t c = 0; c < steps.size(); ++c)
-    for (int s : steps[c]) song.SetStep(static_cast<int>(c), 1, s, 1);
-  engine.Sequencer().SetTempo(120);
-  song.StoreEditedPattern(1);
-  if (fill) fill(song);
-  ASSERT_TRUE(document.WriteLoopFile(path.string())) << document.LastError();
+  played::WriteLoopMadeBy(path, [&](TEngine& engine) {
+    TSong& song = engine.Song();
+    song.Channel(0).sampleFileName = "a.wav";
+    song.Channel(1).sampleFileName = "b.wav";
+    for (size_t c = 0; c < kLitSteps.size(); ++c)
+      for (int s : kLitSteps[c]) song.SetStep(static_cast<int>(c), 1, s, 1);
+    engine.Sequencer().SetTempo(120);
+    song.StoreEditedPattern(1);
+    if (fill) fill(song);
+  });
 }
 
 // A lane's sixteen values in one pattern of a channel of a loop's description; lanes
