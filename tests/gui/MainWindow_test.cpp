@@ -34,21 +34,6 @@ constexpr int kBackgroundX = 60;
 inline std::pair<int, int> Step(int channel, int step) { return {135 + 16 * step, 153 + 30 * channel}; }
 }  // namespace at
 
-// The JACK output's index in the program's list of sound outputs, when there is one.
-std::optional<int> JackOutputIndex() {
-  const auto [ok, text] = Capture(Quote(AppDir() + "/tamborix-cli") + " devices");
-  if (!ok) return std::nullopt;
-  std::istringstream lines(text);
-  std::string line;
-  bool audio = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind("Audio outputs", 0) == 0) audio = true;
-    else if (!line.empty() && line[0] != ' ') audio = false;
-    else if (audio && line.find("Jack") != std::string::npos) return std::atoi(line.c_str());
-  }
-  return std::nullopt;
-}
-
 struct MainWindowOnX : ::testing::Test {
   TAppRun app;
   fs::path loop;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -45,6 +46,18 @@ inline std::vector<int16_t> ReadFrames(const std::filesystem::path& path) {
   return data;
 }
 
+// Writes the loop that `fill` makes from a new song; its samples are not loaded.
+inline void WriteLoopMadeBy(const std::filesystem::path& loop, const std::function<void(TEngine&)>& fill) {
+  TRecordingHost host;
+  TScriptedDialogs dialogs;
+  TEngine engine(host, dialogs);
+  engine.CreateInitialSong();
+  TLoopDocument document(engine);
+  document.hooks.loadSample = nullptr;
+  fill(engine);
+  ASSERT_TRUE(document.WriteLoopFile(loop.string())) << document.LastError();
+}
+
 // A loop of two channels of noise that ends well inside its steps (the integer mixing
 // path only), with drum notes, on pattern 1 at 120 BPM with "Loop patterns" off; its
 // samples a.wav and b.wav beside it. songBars > 0 adds a song of that many bars of pattern 1.
@@ -52,25 +65,20 @@ inline void WriteNoiseLoop(const std::filesystem::path& loop, int songBars = 0) 
   const auto folder = loop.parent_path();
   WriteNoise(folder / "a.wav", 3000, 1, 9000);
   WriteNoise(folder / "b.wav", 2000, 2, 7000);
-  TRecordingHost host;
-  TScriptedDialogs dialogs;
-  TEngine engine(host, dialogs);
-  engine.CreateInitialSong();
-  TLoopDocument document(engine);
-  document.hooks.loadSample = nullptr;
-  TSong& song = engine.Song();
-  song.Channel(0).sampleFileName = "a.wav";
-  song.Channel(1).sampleFileName = "b.wav";
-  song.Channel(0).drumNote = 36;
-  song.Channel(1).drumNote = 38;
-  song.Channel(1).pan = 20;
-  for (int s : {0, 4, 8, 11, 12}) song.SetStep(0, 1, s, 1);
-  for (int s : {4, 12, 14}) song.SetStep(1, 1, s, 1);
-  song.SetLane(1, 1, LaneVolume, 14, 60);
-  for (int bar = 0; bar < songBars; ++bar) engine.Playlist().SetPlaylistCell(1, bar + 1, true);
-  engine.Sequencer().SetTempo(120);
-  song.StoreEditedPattern(1);
-  ASSERT_TRUE(document.WriteLoopFile(loop.string())) << document.LastError();
+  WriteLoopMadeBy(loop, [&](TEngine& engine) {
+    TSong& song = engine.Song();
+    song.Channel(0).sampleFileName = "a.wav";
+    song.Channel(1).sampleFileName = "b.wav";
+    song.Channel(0).drumNote = 36;
+    song.Channel(1).drumNote = 38;
+    song.Channel(1).pan = 20;
+    for (int s : {0, 4, 8, 11, 12}) song.SetStep(0, 1, s, 1);
+    for (int s : {4, 12, 14}) song.SetStep(1, 1, s, 1);
+    song.SetLane(1, 1, LaneVolume, 14, 60);
+    for (int bar = 0; bar < songBars; ++bar) engine.Playlist().SetPlaylistCell(1, bar + 1, true);
+    engine.Sequencer().SetTempo(120);
+    song.StoreEditedPattern(1);
+  });
 }
 
 // JACK's float samples back to the 16-bit values the program wrote.

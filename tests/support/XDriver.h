@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +113,21 @@ inline int StepMask(const nlohmann::json& info, int channel, int pattern) {
   for (const auto& p : info.at("channels").at(static_cast<size_t>(channel)).at("patterns"))
     if (p.at("pattern") == pattern) return p.at("steps").get<int>();
   return 0;
+}
+
+// The JACK output's index in the program's list of sound outputs, when there is one.
+inline std::optional<int> JackOutputIndex() {
+  const auto [ok, text] = Capture(Quote(AppDir() + "/tamborix-cli") + " devices");
+  if (!ok) return std::nullopt;
+  std::istringstream lines(text);
+  std::string line;
+  bool audio = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Audio outputs", 0) == 0) audio = true;
+    else if (!line.empty() && line[0] != ' ') audio = false;
+    else if (audio && line.find("Jack") != std::string::npos) return std::atoi(line.c_str());
+  }
+  return std::nullopt;
 }
 
 // Xlib calls, kept out of this header: Xlib's macros clash with other headers.
@@ -223,8 +239,9 @@ class TAppRun {
  public:
   TAppRun() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("tamborix-gui-" + std::to_string(getpid()) + "-" + (test ? test->name() : std::string("run")));
+    std::string name = test ? test->name() : "run";
+    std::replace(name.begin(), name.end(), '/', '-');  // parameterised tests are named "Test/Case"
+    folder_ = fs::temp_directory_path() / ("tamborix-gui-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "config");
     fs::create_directories(folder_ / "home");
