@@ -16,6 +16,8 @@
 #include "ui/services/QtHostLink.h"
 #include "ui/services/QtSettingsStore.h"
 #include "ui/stepeditor/StepEditor.h"
+#include "ui/tools/ToolsMenu.h"
+#include "ui/loopinfo/LoopInfoWindows.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ bool IsSwitch(const QString& arg, const char* name) { return arg.compare(QString
 int RunMainWindow(QApplication& app, const QStringList& args) {
   TMainWindowOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();
-  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask};
+  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask, TToolsMenu::Make, TLoopInfoEditor::Make};
   QString grab;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
