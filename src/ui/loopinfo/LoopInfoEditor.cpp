@@ -29,6 +29,7 @@ QByteArray RtfOf(const QMimeData* source) {
 }  // namespace
 
 TInfoTextEdit::TInfoTextEdit(QWidget* parent) : QTextEdit(parent) {
+  setTabChangesFocus(true);  // a field of a form: Tab goes on to the link
   QFont font = document()->defaultFont();
   font.setPointSizeF(kInfoDefaultPointSize);
   document()->setDefaultFont(font);
