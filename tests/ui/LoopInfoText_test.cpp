@@ -1,12 +1,15 @@
-// The loop info text between the loop's rich text and the editor's QTextDocument, and the
-// editor's own ways in: typed text with the format keys and pasted pictures.
+// The loop info text between the loop's rich text and the editor's QTextDocument, the
+// editor's own ways in (typed text with the format keys, pasted pictures) and the viewer.
 #include <QBuffer>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextDocument>
 
 #include "UiTestSupport.h"
 #include "ui/loopinfo/LoopInfoEditor.h"
+#include "ui/loopinfo/LoopInfoViewer.h"
 #include "ui/loopinfo/RichTextConvert.h"
 
 namespace {
@@ -143,6 +146,29 @@ TEST(LoopInfoText, TypedTextWithFormatKeysAndAPastedPictureReachTheLoopText) {
   ASSERT_EQ(text.paragraphs[1].runs.size(), 1u);
   ASSERT_TRUE(text.paragraphs[1].runs[0].IsPicture());
   EXPECT_EQ(Decoded(text.paragraphs[1].runs[0].png), image);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoopInfoViewer, ShowsTitleTextAndLinkLineOnlyWhenThereIsALinkAndClosesOnAClick) {
+  TLoopInfo info;
+  info.title = "Groove";
+  info.text = TRichText::FromPlainText("first\nsecond");
+  TLoopInfoViewer viewer(nullptr);
+  for (const std::string link : {"https://example.org/a?b=1&c=2", ""}) {
+    SCOPED_TRACE(link);
+    info.link = link;
+    viewer.ShowInfo(info);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    EXPECT_EQ(viewer.Caption()->text(), "Groove");
+    EXPECT_EQ(viewer.Text()->toPlainText(), "first\nsecond");
+    EXPECT_EQ(viewer.Link()->isVisible(), !link.empty());
+    if (!link.empty()) EXPECT_TRUE(viewer.Link()->text().contains("example.org/a?b=1&amp;c=2"));
+    QTest::mouseClick(viewer.Text()->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(viewer.isVisible()) << "a click on the text closes it";
+  }
 }
 
 }  // namespace
