@@ -60,7 +60,9 @@ struct ToolsAndLoopInfoOnX : ::testing::Test {
     window.Key("ctrl+s");
     ASSERT_TRUE(WaitFor([&] { return fs::last_write_time(loop) != before; })) << app.Log();
     ASSERT_TRUE(window.Close());
-    ASSERT_TRUE(app.WaitForExit(10s)) << app.Log();
+    const auto status = app.WaitForExit(10s);
+    ASSERT_TRUE(status) << app.Log();
+    EXPECT_EQ(*status, 0) << app.Log();
   }
 };
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TToolsDialog::TToolsDialog(TToolList& tools, QWidget* parent) : QDialog(parent), tools_(tools) {
@@ -61,8 +62,11 @@ TToolsDialog::TToolsDialog(TToolList& tools, QWidget* parent) : QDialog(parent),
           [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
             const int to = row > start ? row - 1 : row;
             MoveTool(tools_, start, to);
-            FillList();
-            ShowSlot(to);
+            // The list is still in the middle of the drop: it is refreshed afterwards.
+            QTimer::singleShot(0, this, [this, to] {
+              FillList();
+              ShowSlot(to);
+            });
           });
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
     Current().name = text.toStdString();

@@ -31,19 +31,24 @@ TToolsMenu::TToolsMenu(const TSideWindowHost& host, QMenu* toolsMenu) : host_(ho
 TToolsMenu::~TToolsMenu() {
   // The companion goes when the program goes.
   if (link_) link_->AskToClose();
+  RemoveItems();
 }
 
 std::unique_ptr<TToolsFeature> TToolsMenu::Make(const TSideWindowHost& host, QMenu* toolsMenu) {
   return std::make_unique<TToolsMenu>(host, toolsMenu);
 }
 
-void TToolsMenu::RebuildMenu() {
-  for (QAction* a : items_) {
-    if (host_.mainWindow) host_.mainWindow->removeAction(a);
-    menu_->removeAction(a);
-    delete a;
-  }
+bool TToolsMenu::CompanionListening() const { return link_->Listening(); }
+
+void TToolsMenu::RemoveItems() {
+  // A deleted action leaves every widget it was added to.
+  for (const QPointer<QAction>& a : items_) delete a.data();
   items_.clear();
+}
+
+void TToolsMenu::RebuildMenu() {
+  RemoveItems();
+  if (!menu_ || !separator_) return;
   const auto entries = ToolMenuEntries(tools_);
   separator_->setVisible(!entries.empty());
   for (const TToolMenuEntry& entry : entries) {

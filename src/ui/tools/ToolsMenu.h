@@ -18,6 +18,7 @@ class TToolsMenu final : public TToolsFeature {
  public:
   // Loads the five slots, launches those marked "Launch at startup" and fills the menu.
   TToolsMenu(const TSideWindowHost& host, QMenu* toolsMenu);
+  // Takes its items out of the menu.
   ~TToolsMenu() override;
   static std::unique_ptr<TToolsFeature> Make(const TSideWindowHost& host, QMenu* toolsMenu);
 
@@ -27,8 +28,9 @@ class TToolsMenu final : public TToolsFeature {
 
   void Launch(int slot);
   void RebuildMenu();
+  void RemoveItems();
   TToolList& Tools() { return tools_; }
-  TCompanionLink& Link() { return *link_; }
+  bool CompanionListening() const;
   // A file sent back by the companion: the working channel's new sample.
   void ReceiveSample(const QString& fileName);
 
@@ -37,9 +39,9 @@ class TToolsMenu final : public TToolsFeature {
 
  private:
   TSideWindowHost host_;
-  QMenu* menu_;
-  QAction* separator_ = nullptr;
-  std::vector<QAction*> items_;
+  QPointer<QMenu> menu_;
+  QPointer<QAction> separator_;
+  std::vector<QPointer<QAction>> items_;  // they go with the menu when it goes first
   TToolList tools_;
   TCompanionLink* link_ = nullptr;
 };
