@@ -163,7 +163,7 @@ struct CompanionClient {
   }
 };
 
-TEST_F(ToolsAndLoopInfoOnX, TheCompanionSocketLoadsASampleAndIsAskedToCloseByItsMenuItem) {
+TEST_F(ToolsAndLoopInfoOnX, TheCompanionSnapsItsWindowLoadsASampleAndIsAskedToCloseByItsMenuItem) {
   WriteSettings("[TX TOOL 0]\nName=Sondero\nFileName=/bin/false\nParams=17\n");
   const fs::path sample = app.Folder() / "sub folder" / "Fat kick.wav";
   fs::create_directories(sample.parent_path());
@@ -171,8 +171,29 @@ TEST_F(ToolsAndLoopInfoOnX, TheCompanionSocketLoadsASampleAndIsAskedToCloseByIts
   Start();
   const fs::path socketPath = app.Folder() / "tamborix-companion";
   ASSERT_TRUE(WaitFor([&] { return fs::exists(socketPath); }, 5s)) << app.Log();
+  // A window titled like the companion's, somewhere else on the screen.
+  const auto [started, pid] = Capture("xmessage -title Sondero -geometry +700+500 companion >/dev/null 2>&1 & echo $!");
+  ASSERT_TRUE(started);
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      if (pid > 0) kill(pid, SIGTERM);
+    }
+  } endCompanion{static_cast<pid_t>(std::atoi(pid.c_str()))};
+  TWindow companionWindow;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto [ok, id] = Capture("xdotool search --onlyvisible --name '^Sondero$'");
+    companionWindow = TWindow(ok ? std::strtoul(id.c_str(), nullptr, 10) : 0);
+    return static_cast<bool>(companionWindow);
+  }, 5s));
   CompanionClient companion;
   ASSERT_TRUE(companion.Connect(socketPath));
+  // Its connecting snaps its window against the main window's left edge, tops aligned.
+  const TGeometry main = window.Geometry();
+  EXPECT_TRUE(WaitFor([&] {
+    const TGeometry g = companionWindow.Geometry();
+    return g.x + g.width == main.x && g.y == main.y;
+  }, 5s)) << companionWindow.Geometry().x << "," << companionWindow.Geometry().y << " main " << main.x << "," << main.y;
   ASSERT_TRUE(companion.Send(sample.string() + std::string(1, '\0')));
   // Its menu item, while it is connected, asks it to close instead of starting another.
   window.Key("ctrl+f");
