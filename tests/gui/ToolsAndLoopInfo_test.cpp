@@ -21,15 +21,41 @@ namespace at {
 constexpr int kToolsMenuX = 248, kToolsMenuY = 35;
 }  // namespace at
 
+// A helper program run in the background for the length of a test (the clipboard's owner,
+// a stand-in for the companion's window).
+class TBackground {
+ public:
+  explicit TBackground(const std::string& command) {
+    const auto [ok, pid] = Capture(command + " >/dev/null 2>&1 & echo $!");
+    pid_ = ok ? static_cast<pid_t>(std::atoi(pid.c_str())) : 0;
+  }
+  ~TBackground() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  explicit operator bool() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
 struct ToolsAndLoopInfoOnX : ::testing::Test {
   TAppRun app;
   fs::path loop;
   TWindow window;
 
+  fs::path socketFolder;  // short: a socket's path has room for about a hundred bytes
+
   void SetUp() override {
     TAMBORIX_REQUIRE_GUI_SERVER();
     loop = app.Folder() / "play.txp";
     played::WriteNoiseLoop(loop);
+    char folder[] = "/tmp/txc-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    socketFolder = folder;
+  }
+  void TearDown() override {
+    app.Stop();
+    if (!socketFolder.empty()) fs::remove_all(socketFolder);
   }
 
   void WriteSettings(const std::string& more = "") {
@@ -38,9 +64,9 @@ struct ToolsAndLoopInfoOnX : ::testing::Test {
     ini << "[TX SETTINGS]\nSplash Screen=0\nDS Driver=99\nWindowX=300\nWindowY=30\n" << more;
   }
 
-  // Starts on the test loop, with the companion socket in the run's own folder.
+  // Starts on the test loop, with the companion socket in a folder of the test's own.
   void Start() {
-    ASSERT_TRUE(app.Start({loop.string(), "/NoSplash"}, "tamborix", {{"TMPDIR", app.Folder().string()}}));
+    ASSERT_TRUE(app.Start({loop.string(), "/NoSplash"}, "tamborix", {{"TMPDIR", socketFolder.string()}}));
     window = app.WaitForWindow("^Tamborix");
     ASSERT_TRUE(window) << app.Log();
     ASSERT_TRUE(window.Focus());
@@ -96,7 +122,7 @@ TEST_F(ToolsAndLoopInfoOnX, BoldTextAndAPastedPictureInTheLoopInfoSurviveSaveAnd
   for (int attempt = 0; attempt < 3 && !editor; ++attempt) {
     ASSERT_TRUE(window.Focus());
     window.Key("F9");
-    editor = app.WaitForWindow("^Loop info$", 4s);
+    editor = app.WaitForWindow("^Loop info$", 2s);
   }
   ASSERT_TRUE(editor) << app.Log();
   ASSERT_TRUE(editor.Focus());
@@ -107,15 +133,8 @@ TEST_F(ToolsAndLoopInfoOnX, BoldTextAndAPastedPictureInTheLoopInfoSurviveSaveAnd
   image.fill(Qt::darkCyan);
   ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
   // xclip owns the clipboard and hands the picture out until the test ends.
-  const auto [started, pid] = Capture("xclip -quiet -selection clipboard -t image/png -i " + Quote(picture.string()) +
-                                      " >/dev/null 2>&1 & echo $!");
-  ASSERT_TRUE(started);
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      if (pid > 0) kill(pid, SIGTERM);
-    }
-  } endXclip{static_cast<pid_t>(std::atoi(pid.c_str()))};
+  const TBackground clipboard("xclip -quiet -selection clipboard -t image/png -i " + Quote(picture.string()));
+  ASSERT_TRUE(clipboard);
 
   ASSERT_TRUE(xdriver::Run("xdotool key Tab && xdotool type --delay 20 'Plain ' && xdotool key ctrl+b && "
                           "xdotool type --delay 20 strong && xdotool key ctrl+b Return ctrl+v"));
@@ -135,7 +154,7 @@ TEST_F(ToolsAndLoopInfoOnX, BoldTextAndAPastedPictureInTheLoopInfoSurviveSaveAnd
   EXPECT_EQ(saved["showInfoOnOpen"], true);
 
   // Loading it again shows the viewer with the title as its caption.
-  ASSERT_TRUE(app.Start({loop.string(), "/NoSplash"}, "tamborix", {{"TMPDIR", app.Folder().string()}}));
+  ASSERT_TRUE(app.Start({loop.string(), "/NoSplash"}, "tamborix", {{"TMPDIR", socketFolder.string()}}));
   window = app.WaitForWindow("^Tamborix");
   ASSERT_TRUE(window) << app.Log();
   ASSERT_TRUE(window.Focus());
@@ -169,17 +188,11 @@ TEST_F(ToolsAndLoopInfoOnX, TheCompanionSnapsItsWindowLoadsASampleAndIsAskedToCl
   fs::create_directories(sample.parent_path());
   played::WriteNoise(sample, 1500, 7, 8000);
   Start();
-  const fs::path socketPath = app.Folder() / "tamborix-companion";
+  const fs::path socketPath = socketFolder / "tamborix-companion";
   ASSERT_TRUE(WaitFor([&] { return fs::exists(socketPath); }, 5s)) << app.Log();
   // A window titled like the companion's, somewhere else on the screen.
-  const auto [started, pid] = Capture("xmessage -title Sondero -geometry +700+500 companion >/dev/null 2>&1 & echo $!");
-  ASSERT_TRUE(started);
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      if (pid > 0) kill(pid, SIGTERM);
-    }
-  } endCompanion{static_cast<pid_t>(std::atoi(pid.c_str()))};
+  const TBackground standIn("xmessage -title Sondero -geometry +700+500 companion");
+  ASSERT_TRUE(standIn);
   TWindow companionWindow;
   ASSERT_TRUE(WaitFor([&] {
     const auto [ok, id] = Capture("xdotool search --onlyvisible --name '^Sondero$'");
