@@ -118,13 +118,12 @@ TEST_F(ToolsAndLoopInfoOnX, AToolWithBothPathFlagsGetsTheSamplesFolderAndTheLast
 TEST_F(ToolsAndLoopInfoOnX, BoldTextAndAPastedPictureInTheLoopInfoSurviveSaveAndLoad) {
   WriteSettings();
   Start();
-  TWindow editor;
-  for (int attempt = 0; attempt < 3 && !editor; ++attempt) {
-    ASSERT_TRUE(window.Focus());
-    window.Key("F9");
-    editor = app.WaitForWindow("^Loop info$", 2s);
-  }
+  window.Key("F9");
+  const TWindow editor = app.WaitForWindow("^Loop info$");
   ASSERT_TRUE(editor) << app.Log();
+  // xdotool sent the key's release to the main window, which had lost the focus to the
+  // editor by then: the server still holds F9 down, and would repeat it.
+  xdriver::Run("xdotool keyup F9");
   ASSERT_TRUE(editor.Focus());
   ASSERT_TRUE(xdriver::Run("xdotool type --delay 20 Groove"));
   ASSERT_TRUE(WaitFor([&] { return window.Title() == "Groove"; }, 3s)) << "a title renews the caption";
