@@ -1,6 +1,8 @@
-// The Tools menu's items after its separator, and the tools dialog editing the slots.
+// The Tools menu: its items after the separator, the tools started with it, a failed
+// launch, and the tools dialog editing the slots.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -55,6 +57,31 @@ TEST(ToolsMenu, OneItemPerNamedSlotAfterTheSeparatorWhichShowsOnlyWithItems) {
   // Read back by the next start, and the old items replaced, not added to.
   TToolsMenu again(host, &menu);
   EXPECT_EQ(ItemsAfterSeparator(menu, &separatorShown), (QStringList{"Sondero [Ctrl+F]", "Audio editor"}));
+}
+
+TEST(ToolsMenu, StartupToolsStartWithTheMenuAndAFailedLaunchOnlyWritesALogLine) {
+  QTemporaryDir folder;
+  qputenv("TMPDIR", folder.path().toUtf8());
+  const QString script = folder.filePath("started.sh"), marker = folder.filePath("started");
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("#!/bin/sh\necho \"$1\" > '" + marker + "'\n").toUtf8());
+  }
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  TMemorySettingsStore settings;
+  SaveTools(settings, {TToolItem{}, {"Missing", "/nonexistent/tool", ToolAtStartup}, {"Marker", script.toStdString(), ToolAtStartup | ToolLastWav}});
+  TSideWindowHost host;
+  host.settings = &settings;
+  QMenu menu;
+  menu.addSeparator();
+
+  testing::internal::CaptureStderr();
+  TToolsMenu tools(host, &menu);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("/nonexistent/tool"), std::string::npos) << log;
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000)) << "the startup tool after the failed one";
 }
 
 TEST(ToolsDialog, EditsTheSelectedSlotAndMovingALineMovesItsTool) {
