@@ -2,12 +2,12 @@
 // The loop info editor (F9) and the viewer that pops up after a loop marked "Show it on
 // open" loaded; the viewer goes when the main window becomes active again.
 #include <QElapsedTimer>
+#include <QPointer>
 #include <memory>
 
+#include "ui/loopinfo/LoopInfoEditor.h"
+#include "ui/loopinfo/LoopInfoViewer.h"
 #include "ui/panels/SideWindows.h"
-
-class TLoopInfoDialog;
-class TLoopInfoViewer;
 
 class TLoopInfoEditor final : public TLoopInfoWindows {
   Q_OBJECT
@@ -25,7 +25,8 @@ class TLoopInfoEditor final : public TLoopInfoWindows {
 
  private:
   TSideWindowHost host_;
-  TLoopInfoDialog* dialog_ = nullptr;
-  TLoopInfoViewer* viewer_ = nullptr;
+  // Children of the main window, which may delete them before this goes.
+  QPointer<TLoopInfoDialog> dialog_;
+  QPointer<TLoopInfoViewer> viewer_;
   QElapsedTimer shown_;
 };
