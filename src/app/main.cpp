@@ -94,6 +94,7 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
   if (!grab.isEmpty()) {
     options.openAudio = false;
     options.openMidi = false;
+    options.windows.tools = nullptr;  // a picture starts no tools and opens no companion socket
   }
   InstallStepEditor();
   TMainWindow window(options, host, dialogs, settings);
