@@ -67,6 +67,18 @@ Json LanesJson(const TChannel& ch, int pattern) {
   return lanes;
 }
 
+// The info text as words, with what of its formatting a reader can check.
+Json InfoJson(const TRichText& text) {
+  std::string bold;
+  int pictures = 0;
+  for (const TParagraph& p : text.paragraphs)
+    for (const TTextRun& run : p.runs) {
+      if (run.IsPicture()) ++pictures;
+      else if (run.format.bold) bold += run.text;
+    }
+  return {{"text", ToUtf8(text.PlainText())}, {"boldText", ToUtf8(bold)}, {"pictures", pictures}};
+}
+
 Json ChannelJson(const TChannel& ch) {
   Json controllers = Json::object();
   for (size_t i = 0; i < ch.controllers.size(); ++i)
@@ -129,6 +141,7 @@ Json LoopJson(TEngine& engine, const TLoopDocument& document) {
       {"showInfoOnOpen", extras.info.showOnOpen},
       {"title", ToUtf8(extras.info.title)},
       {"link", ToUtf8(extras.info.link)},
+      {"info", InfoJson(extras.info.text)},
       {"shuffle", song.Shuffle()},
       {"mainVolume", song.MainVolume()},
       {"mainPitch", song.MainPitch()},

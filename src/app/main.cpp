@@ -18,6 +18,8 @@
 #include "ui/services/QtHostLink.h"
 #include "ui/services/QtSettingsStore.h"
 #include "ui/stepeditor/StepEditor.h"
+#include "ui/tools/ToolsMenu.h"
+#include "ui/loopinfo/LoopInfoWindows.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
   options.loopsFolder = QString::fromStdString(folders.loopsFolder);
   // An installed program's loops go to the user's own folder; the save dialog opens there.
   if (folders.installed) QDir().mkpath(options.loopsFolder);
-  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask};
+  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask, TToolsMenu::Make, TLoopInfoEditor::Make};
   QString grab;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -98,6 +100,7 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
   if (!grab.isEmpty()) {
     options.openAudio = false;
     options.openMidi = false;
+    options.windows.tools = nullptr;  // a picture starts no tools and opens no companion socket
   }
   InstallStepEditor();
   TMainWindow window(options, host, dialogs, settings);

@@ -237,6 +237,11 @@ TDialogAnswer TLoopDocument::AskSaveChanges() {
   return answer == TDialogAnswer::No ? TDialogAnswer::No : TDialogAnswer::Cancel;
 }
 
+void TLoopDocument::RenewCaption() {
+  caption_ = extras_.info.title.empty() ? FileNamePart(currentFile_) : extras_.info.title;
+  if (hooks.captionChanged) hooks.captionChanged(caption_);
+}
+
 void TLoopDocument::SetCurrentFile(const std::string& fileName) {
   currentFile_ = fileName;
   if (addToRecent_) {

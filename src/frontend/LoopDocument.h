@@ -93,6 +93,9 @@ class TLoopDocument {
   // fails or is cancelled answers Cancel, so the loop is never replaced unsaved.
   TDialogAnswer AskSaveChanges();
   void SetCurrentFile(const std::string& fileName);
+  // After the loop info's title changed: the caption shows the title, or the file name
+  // when the title is empty.
+  void RenewCaption();
   void RecentFileClick(int index);
 
   const std::string& CurrentFile() const { return currentFile_; }

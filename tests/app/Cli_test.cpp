@@ -111,7 +111,7 @@ TEST_F(CliFixture, InfoJsonDescribesTheLoopWithExactlyTheDocumentedKeys) {
     return keys;
   };
   EXPECT_EQ(keysOf(ordered), (std::vector<std::string>{"fileVersion", "tempo", "pattern", "loopPatterns",
-                                                       "showInfoOnOpen", "title", "link", "shuffle", "mainVolume",
+                                                       "showInfoOnOpen", "title", "link", "info", "shuffle", "mainVolume",
                                                        "mainPitch", "mainResonance", "mainCutoff", "loopBackRow",
                                                        "songLength", "playlist", "channels"}));
   EXPECT_EQ(j["fileVersion"], 1003066);
@@ -120,6 +120,7 @@ TEST_F(CliFixture, InfoJsonDescribesTheLoopWithExactlyTheDocumentedKeys) {
   EXPECT_EQ(j["loopPatterns"], true);
   EXPECT_EQ(j["title"], "Demo");
   EXPECT_EQ(j["link"], "https://example.org");
+  EXPECT_EQ(j["info"], nlohmann::json::parse(R"({"text":"Some words\nand more","boldText":"","pictures":0})"));
   EXPECT_EQ(j["shuffle"], 40);
   EXPECT_EQ(j["mainVolume"], 128);
   EXPECT_EQ(j["mainPitch"], -300);

@@ -225,4 +225,7 @@ class TMainWindow : public QWidget {
   // Children of this window: they go with the rows and panels, before the engine.
   TSideWindow* playlistWindow_ = nullptr;
   TSideWindow* dotsWindow_ = nullptr;
+  QMenu* toolsMenu_ = nullptr;
+  TToolsFeature* tools_ = nullptr;
+  TLoopInfoWindows* loopInfo_ = nullptr;
 };

@@ -189,7 +189,10 @@ void TMainWindow::PostedMessage(int type, intptr_t param) {
     case MsgTransport: engine_->Sequencer().HandleTransportMessage(param); break;
     case MsgUnderrun: engine_->Output().UnderrunShown(); break;
     case MsgCompanion:
-      if (param == 0) ShowHint("Sondero opened");
+      if (param == 0) {
+        ShowHint("Sondero opened");
+        if (tools_) tools_->CompanionOpened();
+      }
       break;
     default: break;
   }

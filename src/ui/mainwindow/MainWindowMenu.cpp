@@ -99,15 +99,21 @@ void TMainWindow::BuildMenu() {
   Item(options, "&WAV settings", "F6", [this] { NotAvailable("The settings window"); });
   Item(options, "&General", "F7", [this] { NotAvailable("The settings window"); });
   Item(options, "&Plugins", "F8", [this] { NotAvailable("The settings window"); });
-  Item(options, "Loop &info...", "F9", [this] { NotAvailable("The loop info editor"); });
+  Item(options, "Loop &info...", "F9", [this] {
+    if (loopInfo_) loopInfo_->Edit();
+    else NotAvailable("The loop info editor");
+  });
   Check(options, "S&ync to input", "Ctrl+Y", [&seq] { seq.SyncOptionClick(); });
   auto* modes = new QActionGroup(this);
   modes->addAction(Check(options, "Midi only", nullptr, [&seq] { seq.SetClockMode(TClockMode::Midi); }));
   modes->addAction(Check(options, "WAV only", nullptr, [&seq] { seq.SetClockMode(TClockMode::Wav); }));
 
-  QMenu* tools = mainMenu_->addMenu("&Tools");
-  Item(tools, "&Configure", nullptr, [this] { NotAvailable("The tools dialog"); });
-  tools->addSeparator()->setVisible(false);
+  toolsMenu_ = mainMenu_->addMenu("&Tools");
+  Item(toolsMenu_, "&Configure", nullptr, [this] {
+    if (tools_) tools_->Configure();
+    else NotAvailable("The tools dialog");
+  });
+  toolsMenu_->addSeparator()->setVisible(false);  // the tools' items follow it
 
   QMenu* help = mainMenu_->addMenu("&Help");
   Item(help, "&Contents", nullptr, [this] {

@@ -16,9 +16,13 @@ void TMainWindow::BuildSideWindows() {
   host.showHint = [this](const QString& text) { ShowHint(text); };
   host.useBothButtons = [this] { return stored_.mouseUse; };
   host.autoArrange = [this] { return stored_.autoArrange; };
+  host.document = document_.get();
+  host.appFolder = options_.appFolder;
   const TSideWindowMakers& makers = options_.windows;
   if (makers.playlist) playlistWindow_ = makers.playlist(host).release();
   if (makers.dots) dotsWindow_ = makers.dots(host).release();
+  if (makers.tools) (tools_ = makers.tools(host, toolsMenu_).release())->setParent(this);
+  if (makers.loopInfo) (loopInfo_ = makers.loopInfo(host).release())->setParent(this);
   const std::pair<TSideWindow*, const char*> items[] = {{playlistWindow_, "&Loop playlist"},
                                                         {dotsWindow_, "&Dots window"}};
   for (const auto& [window, item] : items) {
@@ -65,4 +69,5 @@ bool TMainWindow::IsSideWindow(const QWidget* window) const {
 void TMainWindow::SaveSideWindowSettings() {
   for (TSideWindow* w : {playlistWindow_, dotsWindow_})
     if (w) w->SaveSettings();
+  if (tools_) tools_->SaveSettings();
 }

@@ -8,7 +8,9 @@
 
 #include "model/Humanize.h"
 
+class QMenu;
 class TEngine;
+class TLoopDocument;
 class TSettingsStore;
 
 // What such a window gets from the main window.
@@ -19,6 +21,8 @@ struct TSideWindowHost {
   std::function<void(const QString& text)> showHint;  // the main window's hint bar
   std::function<bool()> useBothButtons;               // "&Use both mouse buttons"
   std::function<bool()> autoArrange;                  // "&Auto arrange"
+  TLoopDocument* document = nullptr;                  // the open loop
+  QString appFolder;                                  // holds Samples/
 };
 
 // A tool window that a View menu check item shows and hides.
@@ -45,8 +49,31 @@ using TSideWindowMaker = std::function<std::unique_ptr<TSideWindow>(const TSideW
 // Asks for the humanize settings; true when the user chose OK.
 using THumanizeQuestion = std::function<bool(QWidget* parent, THumanizeSettings& settings)>;
 
+// The Tools menu's items, its dialog, the launching and the companion editor's link. It
+// fills the given Tools menu after its separator and launches the start-up tools.
+class TToolsFeature : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  virtual void Configure() = 0;        // "&Configure": the tools dialog
+  virtual void SaveSettings() = 0;     // writes the tool sections (at exit)
+  virtual void CompanionOpened() = 0;  // the companion editor has opened: snap it
+};
+using TToolsMaker = std::function<std::unique_ptr<TToolsFeature>(const TSideWindowHost& host, QMenu* toolsMenu)>;
+
+// The loop info editor and the viewer shown after a loop marked "Show it on open" loaded.
+class TLoopInfoWindows : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  virtual void Edit() = 0;  // modal
+};
+using TLoopInfoMaker = std::function<std::unique_ptr<TLoopInfoWindows>(const TSideWindowHost& host)>;
+
 struct TSideWindowMakers {
   TSideWindowMaker playlist;
   TSideWindowMaker dots;
   THumanizeQuestion humanize;
+  TToolsMaker tools;        // the Tools menu, its dialog and the companion link
+  TLoopInfoMaker loopInfo;  // the loop info editor (F9) and viewer
 };
