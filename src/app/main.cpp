@@ -12,6 +12,7 @@
 #include "ui/gallery/Gallery.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/playlist/PlaylistWindow.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/services/QtDialogService.h"
 #include "ui/services/QtHostLink.h"
 #include "ui/services/QtSettingsStore.h"
@@ -65,7 +66,7 @@ bool IsSwitch(const QString& arg, const char* name) { return arg.compare(QString
 int RunMainWindow(QApplication& app, const QStringList& args) {
   TMainWindowOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();
-  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask};
+  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask, TSettingsWindow::Make, {}};
   QString grab;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
