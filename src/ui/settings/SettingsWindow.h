@@ -51,8 +51,6 @@ class TSettingsWindow : public TSettingsSideWindow {
   QLabel* UnderrunsLabel() const { return underrunsLabel_; }
   QLabel* UsageLabel() const { return usageLabel_; }
   QTimer* UsageTimer() const { return usageTimer_; }
-  // Moves a slider as the user would (its change handling runs).
-  void MoveSlider(TTrackSlider* slider, int position);
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -58,11 +58,6 @@ void TSettingsWindow::SoundOutputChanged(int index) {
   ShowFormat();
 }
 
-void TSettingsWindow::MoveSlider(TTrackSlider* slider, int position) {
-  slider->SetPosition(position);
-  emit slider->OnChange();
-}
-
 void TSettingsWindow::BufferSliderChanged() {
   if (!filling_) ApplySliders(BufferSliderMoved(sliders_, bufferSlider_->Position()));
 }
