@@ -88,6 +88,7 @@ class TSettingsWindow : public TSettingsSideWindow {
   TSideWindowHost host_;
   TEngine& engine_;
   bool filling_ = false;
+  bool placed_ = false;
   TMixSliders sliders_;
 
   QTabWidget* pages_ = nullptr;

@@ -97,10 +97,19 @@ bool TSettingsWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TSettingsWindow::ShowPage(int page) {
+  if (!placed_ && parentWidget()) {
+    // The first time beside the main window, not over its rows.
+    const QRect main = parentWidget()->window()->frameGeometry();
+    move(main.right() + 8, main.top());
+    placed_ = true;
+  }
   pages_->setCurrentIndex(std::clamp(page, 0, pages_->count() - 1));
   show();
   raise();
   activateWindow();
+  // The page's first choice takes the keys, so that a device can be picked by typing.
+  QWidget* const first[] = {midiInput_, soundOutput_, options_.front().first, plugin_};
+  first[pages_->currentIndex()]->setFocus();
 }
 
 void TSettingsWindow::ShowForFailedDevice(bool midiPage) {
