@@ -60,7 +60,8 @@ TSettingsWindow::TSettingsWindow(const TSideWindowHost& host)
   BindWavPage();
   BindGeneralPage();
   BindPluginsPage();
-  FillControls();
+  // Filled when shown: listing the MIDI ports before the sound output opens would take the
+  // program's name on the sound server from it.
 }
 
 TSettingsWindow::~TSettingsWindow() { engine_.Output().SetCpuMeasuring(false); }
