@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kClientWidth = 320;
-constexpr int kClientHeight = 330;
+constexpr int kClientHeight = 350;
 
 QComboBox* NewList(QWidget* parent, const char* name) {
   auto* box = new QComboBox(parent);
@@ -117,26 +117,29 @@ QWidget* TSettingsWindow::BuildWavPage() {
   auto* mixing = new QGroupBox("Mixing Buffer", page);
   mixing->setObjectName("MixingBufferGroup");
   auto* sliders = new QGridLayout(mixing);
-  sliders->setVerticalSpacing(0);
+  sliders->setVerticalSpacing(4);
   bufferLabel_ = new QLabel(mixing);
   bufferLabel_->setObjectName("BufLLabel");
   bufferSlider_ = NewMixSlider(mixing, "BufLSlider");
   aheadLabel_ = new QLabel(mixing);
   aheadLabel_->setObjectName("AheadBufLabel");
   aheadSlider_ = NewMixSlider(mixing, "AheadBufSlider");
-  sliders->addWidget(bufferLabel_, 0, 0, 1, 2);
-  sliders->addWidget(bufferSlider_, 1, 0, 1, 2);
-  sliders->addWidget(aheadLabel_, 2, 0, 1, 2);
-  sliders->addWidget(aheadSlider_, 3, 0, 1, 2);
+  sliders->addWidget(bufferLabel_, 0, 0, 1, 3);
+  sliders->addWidget(bufferSlider_, 1, 0, 1, 3);
+  sliders->addWidget(aheadLabel_, 2, 0, 1, 3);
+  sliders->addWidget(aheadSlider_, 3, 0, 1, 3);
   underrunsLabel_ = new QLabel("underruns: 0", mixing);
   underrunsLabel_->setObjectName("UnderrunsLabel");
   sliders->addWidget(underrunsLabel_, 4, 0);
+  auto* usageCaption = new QLabel("CPU usage:", mixing);
+  usageCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  sliders->addWidget(usageCaption, 4, 1);
   usageLabel_ = new QLabel("00%", mixing);
   usageLabel_->setObjectName("UsageLabel");
   usageLabel_->setToolTip("CPU usage of the mixing (click: faster updates)");
   usageLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   usageLabel_->installEventFilter(this);
-  sliders->addWidget(usageLabel_, 4, 1);
+  sliders->addWidget(usageLabel_, 4, 2);
   grid->addWidget(mixing, 3, 0, 1, 2);
 
   auto* rendering = new QGroupBox("Rendering method", page);
