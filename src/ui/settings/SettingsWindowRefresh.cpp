@@ -106,7 +106,6 @@ void TSettingsWindow::ShowPage(int page) {
   pages_->setCurrentIndex(std::clamp(page, 0, pages_->count() - 1));
   show();
   raise();
-  activateWindow();
   // The page's first choice takes the keys, so that a device can be picked by typing.
   QWidget* const first[] = {midiInput_, soundOutput_, options_.front().first, plugin_};
   first[pages_->currentIndex()]->setFocus();
@@ -120,7 +119,6 @@ void TSettingsWindow::ShowForFailedDevice(bool midiPage) {
     show();
   }
   raise();
-  activateWindow();
 }
 
 void TSettingsWindow::showEvent(QShowEvent* e) {
