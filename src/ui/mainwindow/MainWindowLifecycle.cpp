@@ -92,9 +92,8 @@ void TMainWindow::StartDevices() {
   }
   engine_->UsePlugin(stored_.usePlugin);
   if (options_.openMidi) {
-    auto outputs = engine_->MidiOut().DeviceNames();
-    const int outputNone = static_cast<int>(outputs.size());
-    seq.SetMidiOutputSelection(stored_.outputDevice == -2 ? outputNone : std::clamp(stored_.outputDevice + 1, 0, outputNone));
+    const int outputEntries = static_cast<int>(engine_->MidiOut().DeviceNames().size()) + 1;  // and "-none-"
+    seq.SetMidiOutputSelection(MidiOutputListIndex(stored_.outputDevice, stored_.outputDevice == -2, outputEntries));
     seq.OpenMidiOutput();
     const int inputNone = static_cast<int>(engine_->MidiIn().DeviceNames().size());
     seq.SetMidiInputSelection(stored_.inputDevice < 0 ? inputNone : std::min(stored_.inputDevice, inputNone));
