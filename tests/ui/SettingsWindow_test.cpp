@@ -182,4 +182,18 @@ TEST_F(SettingsWindowTest, ClosingWithNoOutputWarnsAndClosesAnyway) {
   EXPECT_EQ(dialogs.asked.size(), 1u);
 }
 
+TEST_F(SettingsWindowTest, AFailedMidiInputBringsTheMidiPageUpUntilClosed) {
+  TSettingsWindow& w = OpenOn(Qt::Key_F8);
+  w.hide();
+  Engine().Sequencer().notify.showDeviceSettings(true);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.isModal());
+  EXPECT_EQ(w.Pages()->currentIndex(), SettingsMidiPage);
+  w.close();
+  EXPECT_FALSE(w.isModal());
+  QTest::keyClick(window.get(), Qt::Key_F6);  // shown the usual way, the window is not modal
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.isModal());
+}
+
 }  // namespace
