@@ -14,8 +14,10 @@
 #include "ui/gallery/Gallery.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/playlist/PlaylistWindow.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/services/QtDialogService.h"
 #include "ui/services/QtHostLink.h"
+#include "ui/services/DesktopIntegration.h"
 #include "ui/services/QtSettingsStore.h"
 #include "ui/stepeditor/StepEditor.h"
 #include "ui/tools/ToolsMenu.h"
@@ -73,7 +75,8 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
   options.loopsFolder = QString::fromStdString(folders.loopsFolder);
   // An installed program's loops go to the user's own folder; the save dialog opens there.
   if (folders.installed) QDir().mkpath(options.loopsFolder);
-  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask, TToolsMenu::Make, TLoopInfoEditor::Make};
+  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask, TToolsMenu::Make, TLoopInfoEditor::Make,
+                     TSettingsWindow::Make, [] { return AssociateLoopFiles(); }};
   QString grab;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];

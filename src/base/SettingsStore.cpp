@@ -13,6 +13,7 @@ int TSettingsStore::ReadInteger(const std::string& key, int fallback) const {
   if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
     first += 2;
     base = 16;
+    if (*first == '-') return fallback;  // "0x-5" is no number written in hexadecimal
   }
   auto [end, error] = std::from_chars(first, last, value, base);
   return (error == std::errc() && end == last && first != last) ? value : fallback;

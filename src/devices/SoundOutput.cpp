@@ -218,21 +218,33 @@ void TSoundOutput::SetMixBufferLength(int frames) {
   CreateStreamingBuffer(2 * mixer_.MixBlock());
 }
 
+void TSoundOutput::SetBufferLengthFrames(int frames) {
+  bufferFrames_ = std::max(frames, 0);
+  bufferMs_ = static_cast<int>(FramesToMs(bufferFrames_));
+  SetMixBufferLength(bufferFrames_);
+}
+
 void TSoundOutput::SetBufferLengthMs(int ms) {
   bufferMs_ = std::clamp(ms, 0, 300);
-  const auto frames = static_cast<int>(MsToFrames(bufferMs_));
-  if (4 * frames < static_cast<int>(aheadBytes_)) {
+  bufferFrames_ = static_cast<int>(MsToFrames(bufferMs_));
+  if (4 * bufferFrames_ < static_cast<int>(aheadBytes_)) {
     aheadMs_ = bufferMs_;
     aheadBytes_ = 4u * static_cast<uint32_t>(MsToFrames(aheadMs_));
   }
-  SetMixBufferLength(frames);
+  SetMixBufferLength(bufferFrames_);
 }
 
+// The buffer follows when the ahead duration passes the buffer slider's position. (Compared
+// with the mix block instead, an ahead just below the buffer length would drag the buffer
+// down to it, as the block is the length rounded down.)
 void TSoundOutput::SetAheadMs(int ms) {
   aheadMs_ = std::clamp(ms, 0, 300);
   aheadBytes_ = 4u * static_cast<uint32_t>(MsToFrames(aheadMs_));
-  if (aheadBytes_ > bufferBytes_ / 2) bufferMs_ = aheadMs_;
-  SetMixBufferLength(static_cast<int>(MsToFrames(bufferMs_)));
+  if (aheadMs_ > bufferMs_) {
+    bufferMs_ = aheadMs_;
+    bufferFrames_ = static_cast<int>(MsToFrames(bufferMs_));
+  }
+  SetMixBufferLength(bufferFrames_);
 }
 
 // ------------------------------------------------------------------ the device side
@@ -374,7 +386,8 @@ void TSoundOutput::MixPass() {
 }
 
 int TSoundOutput::CpuUsage() {
-  TSongLock lock(song_.Lock());
+  std::unique_lock<TSongMutex> lock(song_.Lock(), std::try_to_lock);
+  if (!lock) return 0;
   const auto period = passStart_ - previousStart_;
   if (period.count() == 0) return 0;
   const auto busy = passEnd_ - passStart_;

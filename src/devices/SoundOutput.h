@@ -123,8 +123,13 @@ class TSoundOutput : public TAudioPauseHooks {
   // The stored settings, in frames.
   void SetAheadFrames(int frames) {
     aheadBytes_ = 4u * static_cast<uint32_t>(std::max(0, frames));
-    aheadMs_ = static_cast<int>(FramesToMs(frames));
+    aheadMs_ = static_cast<int>(FramesToMs(std::max(0, frames)));
   }
+  int AheadFrames() const { return static_cast<int>(aheadBytes_ / 4); }
+  // The buffer length asked for (the mix block is this rounded down to whole blocks): what
+  // the settings keep, so that a stored length survives a run unchanged.
+  void SetBufferLengthFrames(int frames);
+  int BufferLengthFrames() const { return bufferFrames_; }
   // What is actually kept: the ahead duration raised to three device periods, and the
   // longest a mixed frame waits before it is heard (that plus a mix block). Known once open.
   int DevicePeriodFrames() const { return static_cast<int>(periodBytes_.load(std::memory_order_relaxed) / 4); }
@@ -142,7 +147,8 @@ class TSoundOutput : public TAudioPauseHooks {
   bool MixThreadRunning() const { return mixThread_.joinable(); }
   int UnderrunCount() const { return underruns_.load(); }
   void UnderrunShown() { underrunMayPost_ = true; }  // the window updated its label
-  // CPU usage of the mix passes, in percent of the time between passes.
+  // CPU usage of the mix passes, in percent of the time between passes; 0 when the song
+  // lock is busy (a render holds it and may be waiting for the caller's thread).
   void SetCpuMeasuring(bool on) { measuring_ = on; }
   int CpuUsage();
 
@@ -181,6 +187,7 @@ class TSoundOutput : public TAudioPauseHooks {
   std::atomic<uint32_t> aheadBytes_{4 * 4410};
   int bufferMs_ = 100;
   int aheadMs_ = 100;
+  int bufferFrames_ = 4410;
 
   TAutoResetEvent notification_;
   std::thread mixThread_;

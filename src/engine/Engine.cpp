@@ -32,7 +32,7 @@ void TEngine::StartAudio(int driverIndex, int bufferFrames, int aheadFrames) {
   output_.EnumerateOutputDrivers(driverIndex);
   output_.OpenSelectedDriver();
   output_.SetAheadFrames(aheadFrames);
-  output_.SetMixBufferLength(bufferFrames);
+  output_.SetBufferLengthFrames(bufferFrames);
   output_.StartOutput();
   output_.StartMixThread();
 }

@@ -80,6 +80,14 @@ void TMainWindowSettings::Load(const TSettingsStore& s) {
   inputDevice = integer("Input Device", -1);
   outputDevice = integer("Output Device", -2);
   dsDriver = integer("DS Driver", -1);
+  // Values outside the choices a radio group offers are not ones it wrote.
+  bankSelectMethod = integer("Bank Select Method", 0);
+  if (bankSelectMethod < 0 || bankSelectMethod > 1) bankSelectMethod = 0;
+  adjustChannelName = flag("Adjust Channel Name", true);
+  renderingRemainder = integer("Rendering Remainder", 2);
+  if (renderingRemainder < 0 || renderingRemainder > 2) renderingRemainder = 2;
+  surround = flag("Surround", false);
+  previewWav = flag("Preview WAV", true);
 }
 
 void TMainWindowSettings::Save(TSettingsStore& s) const {
@@ -106,4 +114,9 @@ void TMainWindowSettings::Save(TSettingsStore& s) const {
   integer("Input Device", inputDevice);
   integer("Output Device", outputDevice);
   integer("DS Driver", dsDriver);
+  integer("Bank Select Method", bankSelectMethod);
+  flag("Adjust Channel Name", adjustChannelName);
+  integer("Rendering Remainder", renderingRemainder);
+  flag("Surround", surround);
+  flag("Preview WAV", previewWav);
 }

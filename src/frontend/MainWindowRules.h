@@ -72,6 +72,11 @@ struct TMainWindowSettings {
   int inputDevice = -1;      // -1: the last entry ("-none-")
   int outputDevice = -2;     // stored index (list index - 1); -2: not stored, the last entry
   int dsDriver = -1;         // -1: the last entry ("-none-")
+  int bankSelectMethod = 0;  // 0 "Controller 0", 1 "Controller 32"
+  bool adjustChannelName = true;  // "Auto set channel &name"
+  int renderingRemainder = 2;     // 0 cut, 1 leave, 2 wrap
+  bool surround = false;
+  bool previewWav = true;         // "&Preview in open dialog"
 
   void Load(const TSettingsStore& store);
   void Save(TSettingsStore& store) const;

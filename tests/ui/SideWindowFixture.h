@@ -11,6 +11,7 @@
 #include "ui/dots/DotsWindow.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/playlist/PlaylistWindow.h"
+#include "ui/settings/SettingsWindow.h"
 
 struct SideWindowFixture : ::testing::Test {
   TRecordingHost host;
@@ -23,7 +24,7 @@ struct SideWindowFixture : ::testing::Test {
     options.appFolder = QString(TAMBORIX_SOURCE_DIR) + "/data";
     options.openAudio = false;
     options.openMidi = false;
-    options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask};
+    options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask, TSettingsWindow::Make, {}};
     window = std::make_unique<TMainWindow>(options, host, dialogs, settings);
     window->move(400, 60);
     window->show();

@@ -11,6 +11,7 @@
 #include "base/SettingsStore.h"
 #include "engine/Engine.h"
 #include "frontend/MainWindowRules.h"
+#include "frontend/SettingsWindowRules.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/NumberBox.h"
@@ -64,14 +65,15 @@ void TChannelSettingsWindow::RestorePlace() {
   const auto x = settings_.ReadString(MainSettingsKey("ChanSetX"));
   const auto y = settings_.ReadString(MainSettingsKey("ChanSetY"));
   if (x && y) move(settings_.ReadInteger(MainSettingsKey("ChanSetX"), 0), settings_.ReadInteger(MainSettingsKey("ChanSetY"), 0));
-  const int sheet = settings_.ReadInteger(MainSettingsKey("Settings sheet"), 0);
-  if (sheet >= 0 && sheet < pages_->count()) pages_->setCurrentIndex(sheet);
+  // Only the MIDI page is remembered as such; any other opens the sample page.
+  pages_->setCurrentIndex(ChannelSheetPage(settings_.ReadInteger(MainSettingsKey("Settings sheet"), 1)));
 }
 
 void TChannelSettingsWindow::SavePlace() {
   settings_.WriteInteger(MainSettingsKey("ChanSetX"), x());
   settings_.WriteInteger(MainSettingsKey("ChanSetY"), y());
-  settings_.WriteInteger(MainSettingsKey("Settings sheet"), pages_->currentIndex());
+  settings_.WriteInteger(MainSettingsKey("Settings sheet"), ChannelSheetToStore(pages_->currentIndex()));
+  favourites_.Save(settings_);
 }
 
 void TChannelSettingsWindow::SwitchChannel(int direction) {

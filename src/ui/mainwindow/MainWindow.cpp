@@ -284,7 +284,12 @@ void TMainWindow::BindEngine() {
   sequencer.notify.startButtonChanged = [this](bool down) { remote_->ShowStartButton(down); };
   sequencer.notify.tempoShown = [this](int bpm) { remote_->ShowTempo(bpm); };
   sequencer.notify.clockModeChanged = [this] { ShowClockMode(); };
-  sequencer.notify.showDeviceSettings = [this](bool) { NotAvailable("The settings window"); };
+  sequencer.notify.showDeviceSettings = [this](bool midiPage) {
+    if (settingsWindow_)
+      settingsWindow_->ShowForFailedDevice(midiPage);
+    else
+      NotAvailable("The settings window");
+  };
   TEditCommands& edit = engine_->Edit();
   edit.notify.patternShown = [this](int pattern) { remote_->ShowPattern(pattern); };
   edit.notify.pasteEnabled = [this](bool on) {

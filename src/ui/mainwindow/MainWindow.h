@@ -45,7 +45,7 @@ struct TMainWindowOptions {
   bool openAudio = true;     // open the stored (or default) sound output at start-up
   bool openMidi = true;      // open the stored MIDI devices
   bool loadDefaultLoop = true;
-  TSideWindowMakers windows;  // the playlist, dots and humanize windows
+  TSideWindowMakers windows;  // the playlist, dots, humanize and settings windows
 };
 
 class TMainWindow : public QWidget {
@@ -103,6 +103,9 @@ class TMainWindow : public QWidget {
   // The playlist and dots windows, when the program supplied them.
   TSideWindow* PlaylistWindow() const { return playlistWindow_; }
   TSideWindow* DotsWindow() const { return dotsWindow_; }
+  TSettingsSideWindow* SettingsWindow() const { return settingsWindow_; }
+  // F5..F8: the settings window on one of its pages.
+  void ShowSettings(int page);
 
   // Writes what the window keeps in the settings (also at exit).
   void SaveSettings();
@@ -169,6 +172,9 @@ class TMainWindow : public QWidget {
   void AskHumanize();
   bool IsSideWindow(const QWidget* window) const;
   void SaveSideWindowSettings();
+  // The options of the settings window, applied to the rows and the engine.
+  void ApplyOptions();
+  void SelectStyle(int index);
 
   TMainWindowOptions options_;
   THostLink& host_;
@@ -228,4 +234,5 @@ class TMainWindow : public QWidget {
   QMenu* toolsMenu_ = nullptr;
   TToolsFeature* tools_ = nullptr;
   TLoopInfoWindows* loopInfo_ = nullptr;
+  TSettingsSideWindow* settingsWindow_ = nullptr;
 };

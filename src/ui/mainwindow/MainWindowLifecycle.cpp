@@ -6,10 +6,12 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "engine/Engine.h"
 #include "frontend/LoopDocument.h"
+#include "frontend/SettingsWindowRules.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -50,6 +52,7 @@ void TMainWindow::LoadSettings() {
 
   document_->LoadRecentFiles(settings_);
   RebuildRecentMenu();
+  ApplyOptions();
 
   // Tool windows where they were left.
   for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_}) {
@@ -87,11 +90,10 @@ void TMainWindow::StartDevices() {
     }
     engine_->StartAudio(driver, stored_.bufferLength, stored_.aheadLength);
   }
-  if (stored_.usePlugin) engine_->UsePlugin(true);
+  engine_->UsePlugin(stored_.usePlugin);
   if (options_.openMidi) {
-    auto outputs = engine_->MidiOut().DeviceNames();
-    const int outputNone = static_cast<int>(outputs.size());
-    seq.SetMidiOutputSelection(stored_.outputDevice == -2 ? outputNone : std::clamp(stored_.outputDevice + 1, 0, outputNone));
+    const int outputEntries = static_cast<int>(engine_->MidiOut().DeviceNames().size()) + 1;  // and "-none-"
+    seq.SetMidiOutputSelection(MidiOutputListIndex(stored_.outputDevice, stored_.outputDevice == -2, outputEntries));
     seq.OpenMidiOutput();
     const int inputNone = static_cast<int>(engine_->MidiIn().DeviceNames().size());
     seq.SetMidiInputSelection(stored_.inputDevice < 0 ? inputNone : std::min(stored_.inputDevice, inputNone));
@@ -100,9 +102,9 @@ void TMainWindow::StartDevices() {
   ShowClockMode();
   engine_->Song().SetModified(false);
   if (options_.loadDefaultLoop) document_->NewLoop();
-  if (options_.openAudio && options_.openMidi && engine_->Output().NoneSelected() &&
-      seq.MidiOutputSelection() >= static_cast<int>(engine_->MidiOut().DeviceNames().size()))
-    NotAvailable("The settings window (no output device chosen)");
+  // Nothing would be heard: the settings window comes up once the main window is shown.
+  if (options_.openAudio && options_.openMidi && NoOutputChosen(*engine_))
+    QTimer::singleShot(0, this, [this] { ShowSettings(SettingsMidiPage); });
 }
 
 void TMainWindow::StartTimers() {
@@ -142,7 +144,17 @@ void TMainWindow::SaveSettings() {
     stored_.inputDevice = seq.MidiInputSelection();
     stored_.outputDevice = seq.MidiOutputSelection() - 1;
   }
-  if (options_.openAudio) stored_.dsDriver = engine_->Output().SelectedDriver();
+  if (options_.openAudio) {
+    const TSoundOutput& output = engine_->Output();
+    stored_.dsDriver = output.SelectedDriver();
+    stored_.bufferLength = output.BufferLengthFrames();
+    stored_.aheadLength = output.AheadFrames();
+  }
+  stored_.bankSelectMethod = seq.BankSelectMethod();
+  stored_.renderingRemainder = engine_->Renderer().remainder;
+  stored_.surround = engine_->Mixer().Surround();
+  stored_.adjustChannelName = engine_->Samples().settings.adjustChannelName;
+  stored_.previewWav = engine_->Samples().settings.previewWAV;
   stored_.Save(settings_);
   document_->SaveRecentFiles(settings_);
   for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_}) SaveToolWindow(settings_, *tool);
@@ -177,7 +189,9 @@ void TMainWindow::closeEvent(QCloseEvent* e) {
   SaveSettings();
   seq.CloseMidiInput();
   engine_->MidiOut().Close();
-  engine_->Plugin().PluginBoxClick(false);
+  engine_->Plugin().UnloadDspLibrary();
+  // (The companion sample editor's window is asked to close here once the link exists.)
+  if (settingsWindow_) settingsWindow_->hide();
   for (TToolWindow* tool : {mainMenuTool_, remoteTool_, hintTool_})
     if (!tool->Docked()) tool->hide();
   e->accept();
@@ -187,7 +201,10 @@ void TMainWindow::PostedMessage(int type, intptr_t param) {
   switch (type) {
     case MsgPosition: engine_->Sequencer().HandlePositionMessage(); break;
     case MsgTransport: engine_->Sequencer().HandleTransportMessage(param); break;
-    case MsgUnderrun: engine_->Output().UnderrunShown(); break;
+    case MsgUnderrun:
+      if (settingsWindow_) settingsWindow_->ShowUnderruns(static_cast<int>(param));
+      engine_->Output().UnderrunShown();
+      break;
     case MsgCompanion:
       if (param == 0) {
         ShowHint("Sondero opened");

@@ -14,6 +14,7 @@
 #include "frontend/ChannelCommands.h"
 #include "frontend/FileDialogs.h"
 #include "frontend/LoopDocument.h"
+#include "frontend/SettingsWindowRules.h"
 #include "ui/controls/ImageButton.h"
 #include "ui/panels/ChannelRowStack.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -95,10 +96,10 @@ void TMainWindow::BuildMenu() {
   Check(view, "&Loop playlist", "Ctrl+L", [this] { SideWindowCommand(playlistWindow_, "&Loop playlist", "The playlist window"); });
 
   QMenu* options = mainMenu_->addMenu("&Options");
-  Item(options, "&Midi settings", "F5", [this] { NotAvailable("The settings window"); });
-  Item(options, "&WAV settings", "F6", [this] { NotAvailable("The settings window"); });
-  Item(options, "&General", "F7", [this] { NotAvailable("The settings window"); });
-  Item(options, "&Plugins", "F8", [this] { NotAvailable("The settings window"); });
+  Item(options, "&Midi settings", "F5", [this] { ShowSettings(SettingsMidiPage); });
+  Item(options, "&WAV settings", "F6", [this] { ShowSettings(SettingsWavPage); });
+  Item(options, "&General", "F7", [this] { ShowSettings(SettingsGeneralPage); });
+  Item(options, "&Plugins", "F8", [this] { ShowSettings(SettingsPluginsPage); });
   Item(options, "Loop &info...", "F9", [this] {
     if (loopInfo_) loopInfo_->Edit();
     else NotAvailable("The loop info editor");

@@ -1,6 +1,6 @@
-// The windows the main window opens from its View and Edit menus: the playlist, the dots
-// window and the humanize dialog. The program supplies them; without one the command says
-// so in the hint bar.
+// The windows the main window opens from its View, Edit and Options menus: the playlist,
+// the dots window, the humanize dialog and the settings window. The program supplies them;
+// without one the command says so in the hint bar.
 #include <QAction>
 
 #include "engine/Engine.h"
@@ -18,11 +18,21 @@ void TMainWindow::BuildSideWindows() {
   host.autoArrange = [this] { return stored_.autoArrange; };
   host.document = document_.get();
   host.appFolder = options_.appFolder;
+  host.options = &stored_;
+  host.styleNames = [this] { return style_.StyleNames(); };
+  host.styleIndex = [this] { return static_cast<int>(style_.StyleNames().indexOf(style_.Name())); };
+  host.selectStyle = [this](int index) { SelectStyle(index); };
+  host.optionsChanged = [this] { ApplyOptions(); };
   const TSideWindowMakers& makers = options_.windows;
+  host.associateLoopFiles = makers.associateLoopFiles;
   if (makers.playlist) playlistWindow_ = makers.playlist(host).release();
   if (makers.dots) dotsWindow_ = makers.dots(host).release();
   if (makers.tools) (tools_ = makers.tools(host, toolsMenu_).release())->setParent(this);
   if (makers.loopInfo) (loopInfo_ = makers.loopInfo(host).release())->setParent(this);
+  if (makers.settings) {
+    settingsWindow_ = makers.settings(host).release();
+    settingsWindow_->addActions(actions());
+  }
   const std::pair<TSideWindow*, const char*> items[] = {{playlistWindow_, "&Loop playlist"},
                                                         {dotsWindow_, "&Dots window"}};
   for (const auto& [window, item] : items) {
@@ -63,7 +73,34 @@ void TMainWindow::AskHumanize() {
 }
 
 bool TMainWindow::IsSideWindow(const QWidget* window) const {
-  return window && (window == playlistWindow_ || window == dotsWindow_);
+  return window && (window == playlistWindow_ || window == dotsWindow_ || window == settingsWindow_);
+}
+
+void TMainWindow::ShowSettings(int page) {
+  if (settingsWindow_)
+    settingsWindow_->ShowPage(page);
+  else
+    NotAvailable("The settings window");
+}
+
+void TMainWindow::ApplyOptions() {
+  rows_->SetEasyMove(stored_.easyMove);
+  rows_->SetUseBothButtons(stored_.mouseUse);
+  rows_->SetLedsAbove(stored_.ledsOver);  // re-lays the rows when it changed
+  TSampleSettings& samples = engine_->Samples().settings;
+  samples.adjustChannelName = stored_.adjustChannelName;
+  samples.previewWAV = stored_.previewWav;
+  engine_->Sequencer().SetBankSelectMethod(stored_.bankSelectMethod);
+  engine_->Renderer().remainder = stored_.renderingRemainder;
+  engine_->Mixer().SetSurround(stored_.surround);
+}
+
+void TMainWindow::SelectStyle(int index) {
+  const QStringList names = style_.StyleNames();
+  if (index < 0 || index >= names.size() || names[index] == style_.Name()) return;
+  // The channel settings window is laid out for the old style's pictures.
+  emit rows_->HideChannelSettingsRequested();
+  LoadStyle(names[index]);
 }
 
 void TMainWindow::SaveSideWindowSettings() {

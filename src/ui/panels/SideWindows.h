@@ -2,10 +2,12 @@
 // Windows that the main window opens but that live in folders of their own (the playlist,
 // the dots window, the humanize dialog). The program hands the main window their makers;
 // without a maker the main window's command says the window is not available.
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "frontend/MainWindowRules.h"
 #include "model/Humanize.h"
 
 class QMenu;
@@ -23,6 +25,12 @@ struct TSideWindowHost {
   std::function<bool()> autoArrange;                  // "&Auto arrange"
   TLoopDocument* document = nullptr;                  // the open loop
   QString appFolder;                                  // holds Samples/
+  TMainWindowSettings* options = nullptr;             // the options the settings window edits
+  std::function<QStringList()> styleNames;            // the sub-folders of Styles/
+  std::function<int()> styleIndex;                    // the style in use, in that list
+  std::function<void(int index)> selectStyle;         // hides the channel settings window and loads it
+  std::function<void()> optionsChanged;               // a General option changed: the rows follow
+  std::function<QString()> associateLoopFiles;        // the General page's button; null: not available
 };
 
 // A tool window that a View menu check item shows and hides.
@@ -42,6 +50,16 @@ class TSideWindow : public QWidget {
  signals:
   // The window closed itself; the check item follows.
   void ClosedByUser();
+};
+
+// The settings window: opened on one of its pages, and told of underruns.
+class TSettingsSideWindow : public TSideWindow {
+ public:
+  using TSideWindow::TSideWindow;
+  virtual void ShowPage(int page) = 0;
+  // A device failed to open: the window comes up (on the MIDI page for the MIDI input).
+  virtual void ShowForFailedDevice(bool midiPage) = 0;
+  virtual void ShowUnderruns(int count) = 0;
 };
 
 // Makes the window with host.mainWindow as its parent; the main window keeps it as a child.
@@ -76,4 +94,6 @@ struct TSideWindowMakers {
   THumanizeQuestion humanize;
   TToolsMaker tools;        // the Tools menu, its dialog and the companion link
   TLoopInfoMaker loopInfo;  // the loop info editor (F9) and viewer
+  std::function<std::unique_ptr<TSettingsSideWindow>(const TSideWindowHost& host)> settings;  // "Settings"
+  std::function<QString()> associateLoopFiles;  // registers *.txp with the desktop; says what it did
 };
