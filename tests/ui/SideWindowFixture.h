@@ -24,7 +24,10 @@ struct SideWindowFixture : ::testing::Test {
     options.appFolder = QString(TAMBORIX_SOURCE_DIR) + "/data";
     options.openAudio = false;
     options.openMidi = false;
-    options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask, TSettingsWindow::Make, {}};
+    options.windows.playlist = TPlaylistWindow::Make;
+    options.windows.dots = TDotsWindow::Make;
+    options.windows.humanize = THumanizeDialog::Ask;
+    options.windows.settings = TSettingsWindow::Make;
     window = std::make_unique<TMainWindow>(options, host, dialogs, settings);
     window->move(400, 60);
     window->show();
