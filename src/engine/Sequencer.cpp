@@ -299,11 +299,7 @@ void TSequencer::Panic() {
 // ------------------------------------------------------------------ posted messages
 
 void TSequencer::HandlePositionMessage() {
-  int step;
-  {
-    TSongLock lock(song_.Lock());
-    step = step_;
-  }
+  const int step = step_;
   if (notify.ledPosition) notify.ledPosition(step);
   positionMessageHandled_ = true;
 }

@@ -131,7 +131,9 @@ class TSequencer : public TMixerTransport {
   TThreadTimer loopTimer_;
 
   // Guarded by the song lock.
-  int step_ = -1;
+  // Read by the position message without the song lock: a render holds the lock for its
+  // whole length while it waits for the user-interface thread.
+  std::atomic<int> step_{-1};
   int playingPattern_ = 1;
   TPatternList playingList_;
   int songPosition_ = 0;
