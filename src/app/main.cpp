@@ -7,7 +7,12 @@
 #include "ui/controls/HintWindow.h"
 #include "ui/channelsettings/ChannelSettingsLink.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
+#include "frontend/MainWindowRules.h"
+#include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/HumanizeDialog.h"
+#include "ui/dialogs/RenderWindow.h"
+#include "ui/dialogs/SplashWindow.h"
+#include "ui/dialogs/TipsDialog.h"
 #include "ui/dots/DotsWindow.h"
 #include "ui/gallery/Gallery.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -65,8 +70,14 @@ bool IsSwitch(const QString& arg, const char* name) { return arg.compare(QString
 int RunMainWindow(QApplication& app, const QStringList& args) {
   TMainWindowOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();
-  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask};
+  options.windows.playlist = TPlaylistWindow::Make;
+  options.windows.dots = TDotsWindow::Make;
+  options.windows.humanize = THumanizeDialog::Ask;
+  options.windows.render = TRenderWindow::Run;
+  options.windows.about = TAboutWindow::Show;
+  options.windows.tips = TTipsDialog::Show;
   QString grab;
+  bool noSplash = false;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == "--grab") {
@@ -78,7 +89,7 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
     } else if (IsSwitch(a, "T")) {
       options.topmost = true;
     } else if (IsSwitch(a, "NoSplash")) {
-      // There is no splash picture yet; the switch is accepted all the same.
+      noSplash = true;
     } else if (a.startsWith("--")) {
       QTextStream(stderr) << "unknown option " << a << "\n" << kUsage;
       return 2;
@@ -93,6 +104,9 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
     options.openAudio = false;
     options.openMidi = false;
   }
+  std::unique_ptr<TSplashWindow> splash;
+  if (grab.isEmpty() && !noSplash && settings.ReadBool(MainSettingsKey("Splash Screen"), true))
+    splash = TSplashWindow::Open(options.appFolder);
   InstallStepEditor();
   TMainWindow window(options, host, dialogs, settings);
   host.SetReceiver(&window);
@@ -104,6 +118,10 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
     window.ShowTitleActive(true);
     return GrabTo(window, grab);
   }
+  OnFirstActivation(&window, [&] {
+    splash.reset();
+    if (TTipsDialog::ShowAtStartup(settings)) QTimer::singleShot(0, &window, [&] { TTipsDialog::Show(&window, settings); });
+  });
   window.show();
   window.StartTimers();
   return app.exec();

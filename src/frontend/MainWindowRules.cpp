@@ -80,6 +80,8 @@ void TMainWindowSettings::Load(const TSettingsStore& s) {
   inputDevice = integer("Input Device", -1);
   outputDevice = integer("Output Device", -2);
   dsDriver = integer("DS Driver", -1);
+  renderingRemainder = integer("Rendering Remainder", 2);
+  if (renderingRemainder < 0 || renderingRemainder > 2) renderingRemainder = 2;
 }
 
 void TMainWindowSettings::Save(TSettingsStore& s) const {
@@ -106,4 +108,5 @@ void TMainWindowSettings::Save(TSettingsStore& s) const {
   integer("Input Device", inputDevice);
   integer("Output Device", outputDevice);
   integer("DS Driver", dsDriver);
+  integer("Rendering Remainder", renderingRemainder);
 }

@@ -72,6 +72,7 @@ struct TMainWindowSettings {
   int inputDevice = -1;      // -1: the last entry ("-none-")
   int outputDevice = -2;     // stored index (list index - 1); -2: not stored, the last entry
   int dsDriver = -1;         // -1: the last entry ("-none-")
+  int renderingRemainder = 2;  // cut, leave or wrap (TRenderRemainder)
 
   void Load(const TSettingsStore& store);
   void Save(TSettingsStore& store) const;

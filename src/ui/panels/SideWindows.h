@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/Render.h"
 #include "model/Humanize.h"
 
 class TEngine;
@@ -44,9 +45,19 @@ class TSideWindow : public QWidget {
 using TSideWindowMaker = std::function<std::unique_ptr<TSideWindow>(const TSideWindowHost& host)>;
 // Asks for the humanize settings; true when the user chose OK.
 using THumanizeQuestion = std::function<bool(QWidget* parent, THumanizeSettings& settings)>;
+// Shows the rendering window while start() renders into fileName; true when the file was
+// written, else error says why (empty when the user cancelled).
+using TRenderWindowRun = std::function<bool(QWidget* parent, TRenderer& renderer, const std::function<TRenderPlan()>& start,
+                                            const std::string& fileName, std::string& error)>;
+// Shows the About window (given the program's folder) or the tips dialog.
+using TAboutWindowShow = std::function<void(QWidget* parent, const QString& appFolder)>;
+using TTipsShow = std::function<void(QWidget* parent, TSettingsStore& settings)>;
 
 struct TSideWindowMakers {
   TSideWindowMaker playlist;
   TSideWindowMaker dots;
   THumanizeQuestion humanize;
+  TRenderWindowRun render;  // "Render &WAV..."
+  TAboutWindowShow about;   // "&About..."
+  TTipsShow tips;           // "&Tips..."
 };
