@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QPainter>
 #include <QScreen>
 
@@ -49,6 +50,11 @@ std::unique_ptr<TSplashWindow> TSplashWindow::Open(const QString& appFolder) {
   const QPixmap picture(QDir(appFolder).filePath("Title.JPG"), "JPG");
   if (picture.isNull()) return nullptr;
   auto splash = std::make_unique<TSplashWindow>(picture);
+  // A window that comes up before the main window is active (the settings window of a
+  // first start) is not left under the picture.
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, splash.get(), [w = splash.get()](QWindow* focused) {
+    if (focused && focused != w->windowHandle()) w->hide();
+  });
   splash->show();
   // Drawn before the main window's set-up keeps the event loop waiting.
   splash->repaint();

@@ -1,6 +1,7 @@
 #pragma once
 // The splash window: the title picture, borderless in the middle of the screen while the
-// program starts, gone when the main window first becomes active.
+// program starts, gone when the main window first becomes active (or any other window of
+// the program takes the focus before it).
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
