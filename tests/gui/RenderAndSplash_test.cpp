@@ -74,6 +74,9 @@ struct RenderOnX : ::testing::Test {
   void Start(int songBars, const std::string& settings) {
     loop = app.Folder() / "play.txp";
     played::WriteNoiseLoop(loop, songBars);
+    // A first sample that rings on past the end of the song, so that the three rendering
+    // methods give three different files.
+    played::WriteNoise(app.Folder() / "a.wav", 40000, 1, 9000);
     WriteSettings(app, settings);
     ASSERT_TRUE(app.Start({loop.string(), "/NoSplash"}));
     main = app.WaitForWindow("^Tamborix");
@@ -118,7 +121,7 @@ TEST_F(RenderOnX, RenderWavWritesWhatTheCommandLineToolWritesWithTheSameRemainde
                                     Quote(loop.string()) + " " + Quote(cli.string()) + " 2>&1");
   ASSERT_TRUE(made) << said;
   const std::string rendered = ReadText(out), expected = ReadText(cli);
-  ASSERT_GT(expected.size(), 46u + 2 * 16 * 5512 * 4) << "two bars at 120 beats a minute";
+  ASSERT_GT(expected.size(), 46u + 2 * 16 * 5512 * 4 + 1000) << "two bars at 120 beats a minute, and the rest";
   EXPECT_TRUE(rendered == expected) << rendered.size() << " bytes against " << expected.size();
 }
 
