@@ -137,7 +137,7 @@ class TSequencer : public TMixerTransport {
   int playingPattern_ = 1;
   TPatternList playingList_;
   int songPosition_ = 0;
-  bool timerClockRunning_ = false;
+  std::atomic<bool> timerClockRunning_{false};  // read by a late tick before it takes the lock
   uint32_t clockCounter_ = 0;
   std::mt19937 random_{0x7A3B0F1Du};
 
