@@ -9,7 +9,12 @@
 #include "ui/controls/HintWindow.h"
 #include "ui/channelsettings/ChannelSettingsLink.h"
 #include "ui/channelsettings/ChannelSettingsWindow.h"
+#include "frontend/MainWindowRules.h"
+#include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/HumanizeDialog.h"
+#include "ui/dialogs/RenderWindow.h"
+#include "ui/dialogs/SplashWindow.h"
+#include "ui/dialogs/TipsDialog.h"
 #include "ui/dots/DotsWindow.h"
 #include "ui/gallery/Gallery.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -75,9 +80,18 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
   options.loopsFolder = QString::fromStdString(folders.loopsFolder);
   // An installed program's loops go to the user's own folder; the save dialog opens there.
   if (folders.installed) QDir().mkpath(options.loopsFolder);
-  options.windows = {TPlaylistWindow::Make, TDotsWindow::Make, THumanizeDialog::Ask, TToolsMenu::Make, TLoopInfoEditor::Make,
-                     TSettingsWindow::Make, [] { return AssociateLoopFiles(); }};
+  options.windows.playlist = TPlaylistWindow::Make;
+  options.windows.dots = TDotsWindow::Make;
+  options.windows.humanize = THumanizeDialog::Ask;
+  options.windows.tools = TToolsMenu::Make;
+  options.windows.loopInfo = TLoopInfoEditor::Make;
+  options.windows.settings = TSettingsWindow::Make;
+  options.windows.associateLoopFiles = [] { return AssociateLoopFiles(); };
+  options.windows.render = TRenderWindow::Run;
+  options.windows.about = TAboutWindow::Show;
+  options.windows.tips = TTipsDialog::Show;
   QString grab;
+  bool noSplash = false;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == "--grab") {
@@ -89,7 +103,7 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
     } else if (IsSwitch(a, "T")) {
       options.topmost = true;
     } else if (IsSwitch(a, "NoSplash")) {
-      // There is no splash picture yet; the switch is accepted all the same.
+      noSplash = true;
     } else if (a.startsWith("--")) {
       QTextStream(stderr) << "unknown option " << a << "\n" << kUsage;
       return 2;
@@ -105,6 +119,9 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
     options.openMidi = false;
     options.windows.tools = nullptr;  // a picture starts no tools and opens no companion socket
   }
+  std::unique_ptr<TSplashWindow> splash;
+  if (grab.isEmpty() && !noSplash && settings.ReadBool(MainSettingsKey("Splash Screen"), true))
+    splash = TSplashWindow::Open(options.appFolder);
   InstallStepEditor();
   TMainWindow window(options, host, dialogs, settings);
   host.SetReceiver(&window);
@@ -116,6 +133,10 @@ int RunMainWindow(QApplication& app, const QStringList& args) {
     window.ShowTitleActive(true);
     return GrabTo(window, grab);
   }
+  OnFirstActivation(&window, [&] {
+    splash.reset();
+    if (TTipsDialog::ShowAtStartup(settings)) QTimer::singleShot(0, &window, [&] { TTipsDialog::Show(&window, settings); });
+  });
   window.show();
   window.StartTimers();
   return app.exec();

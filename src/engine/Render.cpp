@@ -40,6 +40,7 @@ TRenderPlan TRenderer::StartRender(const std::string& fileName, bool wholeSong) 
   }
   const TRenderPlan plan = PlanRender(wholeSong);
   cancel_ = false;
+  cancelled_ = false;
   running_ = true;
   framesWritten_ = 0;
   thread_ = std::thread(&TRenderer::RenderLoop, this, fileName, wholeSong, plan.positions);
@@ -131,10 +132,17 @@ void TRenderer::RenderLoop(std::string fileName, bool wholeSong, int positions) 
     mixer_.ClearVoices();
     mixer_.ClearAccumulator();
   }
-  ok = ok && writer.Finish();
+  // A cancelled render leaves no file (an older one of that name stays as it was); a
+  // stream has had its header already and is completed to the length it promised.
+  const bool dropped = cancel_ && !writer.IsStream();
+  cancelled_ = cancel_.load();
+  if (dropped)
+    writer.Abandon();
+  else
+    ok = ok && writer.Finish();
   const std::string kind = format == TAudioFormat::Flac ? "FLAC" : format == TAudioFormat::Ogg ? "Ogg" : "WAV";
   const std::string error = ok ? std::string() : "Error while writing the " + kind + " file.\n" + writer.Error();
-  if (!ok) writer.Abandon();
+  if (!ok && !dropped) writer.Abandon();
   running_ = false;
   if (onFinished) host_.RunOnUiThread([&] { onFinished(ok, error); });
 }

@@ -41,7 +41,8 @@ class TRenderer {
   // The song position being rendered counts from 1; it is 0 once the loop has ended and
   // only the remainder is written.
   std::function<void(int gaugePosition, int songPosition, int positions)> onProgress;
-  // When the file is complete (or failed: error holds the reason).
+  // When the file is complete (or failed: error holds the reason). A cancelled render
+  // finishes with ok and no file, unless it went to a stream.
   std::function<void(bool ok, const std::string& error)> onFinished;
 
   // What a render of the song (or the edited pattern) would be, at the current tempo.
@@ -51,6 +52,8 @@ class TRenderer {
   TRenderPlan StartRender(const std::string& fileName, bool wholeSong);
   void Cancel() { cancel_ = true; }
   bool Running() const { return running_; }
+  // The last render ended on Cancel().
+  bool Cancelled() const { return cancelled_; }
   void Wait();
   int64_t FramesWritten() const { return framesWritten_; }
 
@@ -64,5 +67,6 @@ class TRenderer {
   std::thread thread_;
   std::atomic<bool> cancel_{false};
   std::atomic<bool> running_{false};
+  std::atomic<bool> cancelled_{false};
   std::atomic<int64_t> framesWritten_{0};
 };

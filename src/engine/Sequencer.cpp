@@ -45,8 +45,10 @@ void TSequencer::SetTempo(int bpm) {
 // ------------------------------------------------------------------ the clock
 
 void TSequencer::OnTimerTick() {
+  // A tick already on its way when the clock stopped does nothing. It looks before taking
+  // the song lock: a render started meanwhile holds the lock while it waits for this thread.
+  if (!timerClockRunning_) return;
   {
-    // A tick already on its way when the clock stopped does nothing.
     TSongLock lock(song_.Lock());
     if (!timerClockRunning_) return;
   }
@@ -299,11 +301,7 @@ void TSequencer::Panic() {
 // ------------------------------------------------------------------ posted messages
 
 void TSequencer::HandlePositionMessage() {
-  int step;
-  {
-    TSongLock lock(song_.Lock());
-    step = step_;
-  }
+  const int step = step_;
   if (notify.ledPosition) notify.ledPosition(step);
   positionMessageHandled_ = true;
 }

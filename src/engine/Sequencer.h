@@ -131,11 +131,13 @@ class TSequencer : public TMixerTransport {
   TThreadTimer loopTimer_;
 
   // Guarded by the song lock.
-  int step_ = -1;
+  // Read by the position message without the song lock: a render holds the lock for its
+  // whole length while it waits for the user-interface thread.
+  std::atomic<int> step_{-1};
   int playingPattern_ = 1;
   TPatternList playingList_;
   int songPosition_ = 0;
-  bool timerClockRunning_ = false;
+  std::atomic<bool> timerClockRunning_{false};  // read by a late tick before it takes the lock
   uint32_t clockCounter_ = 0;
   std::mt19937 random_{0x7A3B0F1Du};
 

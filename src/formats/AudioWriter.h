@@ -47,6 +47,8 @@ class TAudioWriter {
   // Completes the file. A stream promised more frames than came gets silence to match.
   bool Finish();
   void Abandon();
+  // The target is a device, a FIFO or standard output: what was written is gone out.
+  bool IsStream() const { return file_.IsStream(); }
   int64_t SourceFrames() const { return sourceWritten_; }
   const std::string& Error() const;
 

@@ -110,6 +110,7 @@ class TLoopDocument {
   const std::string& SaveDialogFileName() const { return saveDialogFileName_; }
   const std::string& MidiExportFileName() const { return midiExportFileName_; }
   const std::string& WavRenderFileName() const { return wavRenderFileName_; }
+  void SetWavRenderFileName(const std::string& fileName) { wavRenderFileName_ = fileName; }
 
   std::string DefaultLoopPath() const;   // Default/Default.txp in the application folder
   std::string UntitledPath() const;      // Loops/untitled.txp in the application folder

@@ -151,7 +151,7 @@ TEST_F(RenderFixture, SongModeRendersEveryPositionAndTheTitleIsPadded) {
   }
 }
 
-TEST_F(RenderFixture, CancelLeavesAValidShorterFile) {
+TEST_F(RenderFixture, CancelLeavesNoFileAndKeepsTheOneItWouldReplace) {
   song.Channel(0).sample = Constant(100, 1000);
   song.SetStep(0, 1, 0, 1);
   for (int bar = 1; bar <= 40; ++bar) engine.Playlist().SetPlaylistCell(1, bar, true);
@@ -161,10 +161,21 @@ TEST_F(RenderFixture, CancelLeavesAValidShorterFile) {
     if (++blocks == 5) engine.Renderer().Cancel();
   };
   ASSERT_TRUE(Render(RemainderCut));
-  const auto bytes = ReadBytes(file);
-  EXPECT_EQ(Get32(bytes, 42), 5u * 4032 * 4);
-  EXPECT_EQ(Get32(bytes, 4), bytes.size() - 8);
-  EXPECT_EQ(ReadLeft(file).size(), 5u * 4032);
+  EXPECT_TRUE(engine.Renderer().Cancelled());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(blocks, 5) << "the render stops at the block after the cancel";
+  EXPECT_TRUE(fs::is_empty(folder)) << "no temporary left behind";
+
+  { std::ofstream(file) << "older render"; }
+  blocks = 0;
+  ASSERT_TRUE(Render(RemainderCut));
+  EXPECT_EQ(ReadBytes(file).size(), 12u) << "the file it would have replaced is untouched";
+
+  engine.Renderer().onProgress = nullptr;
+  engine.Sequencer().ToggleLoop();
+  ASSERT_TRUE(Render(RemainderCut));
+  EXPECT_FALSE(engine.Renderer().Cancelled());
+  EXPECT_EQ(Get32(ReadBytes(file), 42), 88192u * 4) << "the next render replaces it";
 }
 
 TEST_F(RenderFixture, CancelIntoAFifoStillGivesTheLengthItsHeaderPromised) {

@@ -216,7 +216,6 @@ class TMainWindow : public QWidget {
   int restoreHeight_ = 0;
   bool firstActivation_ = true;
   bool closing_ = false;
-  bool renderFinished_ = true;  // the render thread has handed over its last report
   int iconClicks_ = 0;
   static constexpr int kNoDrag = 0x7FFFFFFF;
   QPoint dragOrigin_{kNoDrag, 0};

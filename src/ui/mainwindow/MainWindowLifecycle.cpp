@@ -171,12 +171,6 @@ void TMainWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  // A render in progress hands its progress to this thread and waits: let it finish its
-  // cancelled pass while the events still run.
-  if (!renderFinished_) {
-    engine_->Renderer().Cancel();
-    while (!renderFinished_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
   TSequencer& seq = engine_->Sequencer();
   if (seq.StartButtonDown()) {
     seq.SetStartButtonDown(false);

@@ -124,8 +124,18 @@ void TMainWindow::BuildMenu() {
     else
       NotAvailable("The help");
   });
-  Item(help, "&Tips...", nullptr, [this] { NotAvailable("The tips dialog"); });
-  Item(help, "&About...", nullptr, [this] { NotAvailable("The About window"); });
+  Item(help, "&Tips...", nullptr, [this] {
+    if (options_.windows.tips)
+      options_.windows.tips(this, settings_);
+    else
+      NotAvailable("The tips dialog");
+  });
+  Item(help, "&About...", nullptr, [this] {
+    if (options_.windows.about)
+      options_.windows.about(this, options_.appFolder);
+    else
+      NotAvailable("The About window");
+  });
   Item(help, "&Panic!", "Ctrl+H", [&seq] { seq.Panic(); }, "Stop any remaining sound...");
 
   menuBar_ = new TSkinMenuBar(mainMenuPic_);
@@ -199,27 +209,21 @@ void TMainWindow::CollectSamples() {
 }
 
 void TMainWindow::RenderWav() {
-  // One render at a time: the running one reports to this thread and must not be waited for.
-  if (!renderFinished_) return;
-  const TFileDialogOptions o = RenderWavDialog(document_->WavRenderFileName());
-  const auto name = dialogs_.SaveFileName(o);
+  if (!options_.windows.render) {
+    NotAvailable("The rendering window");
+    return;
+  }
+  const auto name = dialogs_.SaveFileName(RenderWavDialog(document_->WavRenderFileName()));
   if (!name) return;
-  // Until the render window exists, the hint bar shows the progress.
   TRenderer& renderer = engine_->Renderer();
   renderer.title = document_->Info().title;
-  renderer.onProgress = [this](int gauge, int songPosition, int positions) {
-    ShowHint(QString::fromStdString(RenderPatternLabel(songPosition, positions)) + QString(" (%1)").arg(gauge));
-  };
-  renderer.onFinished = [this](bool ok, const std::string& error) {
-    renderFinished_ = true;
-    if (ok)
-      ShowHint("Rendered");
-    else
-      dialogs_.ShowError(error);
-  };
-  renderFinished_ = false;
-  engine_->RenderWav(*name);
+  renderer.remainder = stored_.renderingRemainder;
+  std::string error;
+  const bool written = options_.windows.render(this, renderer, [&] { return engine_->RenderWav(*name); }, *name, error);
   remote_->ShowStartButton(false);
+  // The tools get the file that was written last.
+  if (written) document_->SetWavRenderFileName(*name);
+  if (!error.empty()) dialogs_.ShowError(error);
 }
 
 void TMainWindow::AddChannel() {

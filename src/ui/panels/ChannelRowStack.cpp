@@ -268,6 +268,9 @@ bool TChannelRowStack::EditedPatternPlaying() const {
 }
 
 void TChannelRowStack::ShowPlayingStep(int step) {
+  // A render holds the song lock until it ends and waits for this thread after every
+  // block: the LEDs do not follow it.
+  if (engine_.Renderer().Running()) return;
   ledStep_ = step;
   const bool playing = EditedPatternPlaying();
   for (auto& row : rows_) row->Grid()->SetLedPosition(step, playing);

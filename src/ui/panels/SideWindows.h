@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "frontend/MainWindowRules.h"
+#include "engine/Render.h"
 #include "model/Humanize.h"
 
 class QMenu;
@@ -66,6 +67,13 @@ class TSettingsSideWindow : public TSideWindow {
 using TSideWindowMaker = std::function<std::unique_ptr<TSideWindow>(const TSideWindowHost& host)>;
 // Asks for the humanize settings; true when the user chose OK.
 using THumanizeQuestion = std::function<bool(QWidget* parent, THumanizeSettings& settings)>;
+// Shows the rendering window while start() renders into fileName; true when the file was
+// written, else error says why (empty when the user cancelled).
+using TRenderWindowRun = std::function<bool(QWidget* parent, TRenderer& renderer, const std::function<TRenderPlan()>& start,
+                                            const std::string& fileName, std::string& error)>;
+// Shows the About window (given the program's folder) or the tips dialog.
+using TAboutWindowShow = std::function<void(QWidget* parent, const QString& appFolder)>;
+using TTipsShow = std::function<void(QWidget* parent, TSettingsStore& settings)>;
 
 // The Tools menu's items, its dialog, the launching and the companion editor's link. It
 // fills the given Tools menu after its separator and launches the start-up tools.
@@ -96,4 +104,7 @@ struct TSideWindowMakers {
   TLoopInfoMaker loopInfo;  // the loop info editor (F9) and viewer
   std::function<std::unique_ptr<TSettingsSideWindow>(const TSideWindowHost& host)> settings;  // "Settings"
   std::function<QString()> associateLoopFiles;  // registers *.txp with the desktop; says what it did
+  TRenderWindowRun render;  // "Render &WAV..."
+  TAboutWindowShow about;   // "&About..."
+  TTipsShow tips;           // "&Tips..."
 };
