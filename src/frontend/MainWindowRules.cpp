@@ -80,6 +80,7 @@ void TMainWindowSettings::Load(const TSettingsStore& s) {
   inputDevice = integer("Input Device", -1);
   outputDevice = integer("Output Device", -2);
   dsDriver = integer("DS Driver", -1);
+  bankSelectMethod = integer("Bank Select Method", 0) == 1 ? 1 : 0;
 }
 
 void TMainWindowSettings::Save(TSettingsStore& s) const {
@@ -106,4 +107,5 @@ void TMainWindowSettings::Save(TSettingsStore& s) const {
   integer("Input Device", inputDevice);
   integer("Output Device", outputDevice);
   integer("DS Driver", dsDriver);
+  integer("Bank Select Method", bankSelectMethod);
 }

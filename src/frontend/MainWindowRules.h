@@ -72,6 +72,7 @@ struct TMainWindowSettings {
   int inputDevice = -1;      // -1: the last entry ("-none-")
   int outputDevice = -2;     // stored index (list index - 1); -2: not stored, the last entry
   int dsDriver = -1;         // -1: the last entry ("-none-")
+  int bankSelectMethod = 0;  // 0: bank in controller 0 alone; 1: controller 0 = 0, then 32 = bank
 
   void Load(const TSettingsStore& store);
   void Save(TSettingsStore& store) const;

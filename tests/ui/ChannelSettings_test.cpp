@@ -278,7 +278,11 @@ TEST_F(SettingsFixture, LoadingThreeFilesFromTheLastChannelAddsTwo) {
 TEST(SampleOpenDialogFilters, PairsBecomeQtFilters) {
   EXPECT_EQ(TSampleOpenDialog::QtFilters("Audio files|*.wav;*.aiff|wave file (*.wav)|*.wav"),
             (QStringList{"Audio files (*.wav *.aiff)", "wave file (*.wav)"}));
-  EXPECT_EQ(TSampleOpenDialog::SampleFilters(), QStringList{"wave file (*.wav)"});
+  // Every format the program reads first, then wave files alone.
+  const QStringList filters = TSampleOpenDialog::SampleFilters();
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_TRUE(filters[0].startsWith("Audio files (*.wav *.flac")) << filters[0].toStdString();
+  EXPECT_EQ(filters[1], "wave file (*.wav)");
 }
 
 TEST_F(SettingsFixture, FavouritesPersistInTheSettingsStore) {

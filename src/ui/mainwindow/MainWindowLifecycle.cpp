@@ -88,6 +88,7 @@ void TMainWindow::StartDevices() {
     engine_->StartAudio(driver, stored_.bufferLength, stored_.aheadLength);
   }
   if (stored_.usePlugin) engine_->UsePlugin(true);
+  seq.SetBankSelectMethod(stored_.bankSelectMethod);
   if (options_.openMidi) {
     auto outputs = engine_->MidiOut().DeviceNames();
     const int outputNone = static_cast<int>(outputs.size());
@@ -138,6 +139,7 @@ void TMainWindow::SaveSettings() {
   const int styleIndex = static_cast<int>(style_.StyleNames().indexOf(style_.Name()));
   if (styleIndex >= 0) stored_.style = styleIndex;
   stored_.usePlugin = engine_->Plugin().PluginBoxChecked();
+  stored_.bankSelectMethod = seq.BankSelectMethod();
   if (options_.openMidi) {
     stored_.inputDevice = seq.MidiInputSelection();
     stored_.outputDevice = seq.MidiOutputSelection() - 1;
