@@ -3,6 +3,7 @@
 // from the saved loop (tamborix-cli info), an effect change from its render, the files it
 // loads from the saved channels, favourites from the settings file after a restart.
 #include <QSettings>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "engine/Engine.h"
 #include "frontend/LoopDocument.h"
+#include "support/JackProbe.h"
 #include "support/PlayedSound.h"
 #include "support/TestHost.h"
 #include "support/XDriver.h"
@@ -264,6 +266,81 @@ TEST_F(ChannelSettingsOnX, AnEffectKnobBakesTheSampleAgain) {
   ASSERT_TRUE(WriteLoop(reference, 152));
   EXPECT_TRUE(Render(reference) == after) << "the saved loop renders differently from one made with 152";
 }
+
+// With a JACK MIDI port of the test's own as the program's MIDI output ("Output Device")
+// and the bank select method of the parameter ("Bank Select Method").
+struct ChannelSettingsMidi : ChannelSettingsOnX, ::testing::WithParamInterface<int> {
+  using TBytes = std::vector<unsigned char>;
+  // What the Snare (MIDI channel 10) sends for a bank, program and pan, in order.
+  std::vector<TBytes> Sent(int bank, int program, int pan) const {
+    std::vector<TBytes> sent;
+    if (GetParam() == 0) {
+      sent.push_back({0xB9, 0, static_cast<unsigned char>(bank)});
+    } else {
+      sent.push_back({0xB9, 0, 0});
+      sent.push_back({0xB9, 32, static_cast<unsigned char>(bank)});
+    }
+    sent.push_back({0xC9, static_cast<unsigned char>(program)});
+    if (pan != 64) sent.push_back({0xB9, 10, static_cast<unsigned char>(pan)});
+    return sent;
+  }
+};
+
+// The index of the program's MIDI output that carries the name, as "Output Device" counts
+// (the program's own port is -1).
+std::optional<int> MidiOutputSetting(const std::string& name) {
+  const auto [ok, text] = Capture(Quote(AppDir() + "/tamborix-cli") + " devices");
+  std::istringstream lines(text);
+  std::string line;
+  bool midi = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("MIDI outputs", 0) == 0) midi = true;
+    else if (!line.empty() && line[0] != ' ') midi = false;
+    else if (midi && line.find(name) != std::string::npos) return std::atoi(line.c_str()) - 1;
+  }
+  return std::nullopt;
+}
+
+TEST_P(ChannelSettingsMidi, PatchBankAndPanSendTheirMessagesInOrder) {
+  if (!JackServerExpected()) GTEST_SKIP() << "needs the JACK server that tools/run-tests.sh starts";
+  TJackMidiProbeIn probe("channel-settings-probe");
+  std::optional<int> output;
+  ASSERT_TRUE(WaitFor([&] { return (output = MidiOutputSetting("channel-settings-probe")).has_value(); }, 5s));
+  Start("Bank Select Method=" + std::to_string(GetParam()) + "\nOutput Device=" + std::to_string(*output) + "\n");
+  // Loading a loop sends each channel's set-up (the demo loop's first, at start-up); ours
+  // ends with the Snare's bank 5, program 10 and pan 20.
+  const auto received = [&] {
+    std::vector<TBytes> bytes;
+    for (const auto& message : probe.Received()) bytes.push_back(message.bytes);
+    return bytes;
+  };
+  const std::vector<TBytes> loaded = Sent(5, 10, 20);
+  const auto endsWithLoaded = [&] {
+    const auto bytes = received();
+    return bytes.size() >= loaded.size() && std::equal(loaded.begin(), loaded.end(), bytes.end() - loaded.size());
+  };
+  ASSERT_TRUE(WaitFor(endsWithLoaded, 5s)) << app.Log();
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(endsWithLoaded());
+  const size_t before = received().size();
+
+  Open(1);
+  Click(at::kPatch);
+  settings.Key("Up");  // program 11
+  Click(at::kBank);
+  settings.Key("Up");  // bank 6
+  DragKnob(at::kPan, 2);  // pan 22 on the way, then 24
+  std::vector<TBytes> expected;
+  for (const auto& step : {Sent(5, 11, 20), Sent(6, 11, 20), Sent(6, 11, 22), Sent(6, 11, 24)})
+    expected.insert(expected.end(), step.begin(), step.end());
+  EXPECT_TRUE(WaitFor([&] { return received().size() >= before + expected.size(); }, 5s));
+  std::this_thread::sleep_for(200ms);  // nothing more may follow
+  const auto all = received();
+  EXPECT_EQ(std::vector<TBytes>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BankSelectMethods, ChannelSettingsMidi, ::testing::Values(0, 1),
+                         [](const auto& method) { return method.param == 0 ? "Controller0" : "Controller32"; });
 
 // The sample open dialog, focused.
 TWindow OpenDialog(TAppRun& app) {
