@@ -13,6 +13,7 @@
 #include "frontend/LoopDocument.h"
 #include "support/JackProbe.h"
 #include "support/PlayedSound.h"
+#include "support/Starvation.h"
 #include "support/TestHost.h"
 #include "support/XDriver.h"
 
@@ -284,6 +285,7 @@ struct ChannelSettingsMidi : ChannelSettingsOnX, ::testing::WithParamInterface<i
     if (pan != 64) sent.push_back({0xB9, 10, static_cast<unsigned char>(pan)});
     return sent;
   }
+  void Attempt();
 };
 
 // The index of the program's MIDI output that carries the name, as "Output Device" counts
@@ -303,6 +305,15 @@ std::optional<int> MidiOutputSetting(const std::string& name) {
 
 TEST_P(ChannelSettingsMidi, PatchBankAndPanSendTheirMessagesInOrder) {
   if (!JackServerExpected()) GTEST_SKIP() << "needs the JACK server that tools/run-tests.sh starts";
+  // A JACK cycle that ran late repeats or drops MIDI events: such an attempt is tried again.
+  RetryWhenStarved([&] {
+    app.Stop();
+    Attempt();
+    return TStarvation{};
+  });
+}
+
+void ChannelSettingsMidi::Attempt() {
   TJackMidiProbeIn probe("channel-settings-probe");
   std::optional<int> output;
   ASSERT_TRUE(WaitFor([&] { return (output = MidiOutputSetting("channel-settings-probe")).has_value(); }, 5s));
@@ -319,7 +330,15 @@ TEST_P(ChannelSettingsMidi, PatchBankAndPanSendTheirMessagesInOrder) {
     const auto bytes = received();
     return bytes.size() >= loaded.size() && std::equal(loaded.begin(), loaded.end(), bytes.end() - loaded.size());
   };
-  ASSERT_TRUE(WaitFor(endsWithLoaded, 5s)) << app.Log();
+  const auto show = [&] {
+    std::ostringstream text;
+    for (const TBytes& bytes : received()) {
+      for (unsigned char b : bytes) text << std::hex << int{b} << ' ';
+      text << "| ";
+    }
+    return text.str();
+  };
+  ASSERT_TRUE(WaitFor(endsWithLoaded, 5s)) << show() << "\n" << app.Log();
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(endsWithLoaded());
   const size_t before = received().size();

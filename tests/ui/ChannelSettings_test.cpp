@@ -366,6 +366,16 @@ TEST_F(SettingsFixture, NameButtonsOpenItAndFollowIt) {
   QTest::mouseClick(name(3), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));  // up again: the window goes
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(name(3)->Down());
+
+  // The window's own caption shows its title; its close box hides it and releases the button.
+  song.SetChannelName(1, "Kick");
+  QTest::mouseClick(name(1), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_EQ(Find<QLabel>("ToolCaptionLabel")->text(), "Kick - Channel settings");
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  QTest::mouseClick(Find<QWidget>("ToolCloseBtn"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(name(1)->Down());
 }
 
 // The keyboard sets the middle note and plays the sample; the scope and Enter preview it;
