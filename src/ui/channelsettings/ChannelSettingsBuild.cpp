@@ -157,6 +157,8 @@ QWidget* TChannelSettingsWindow::BuildMidiPage() {
   noteGrid_->verticalHeader()->hide();
   noteGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   noteGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The 16 rows do not fit: a scroll bar that is always there keeps the eighth column in view.
+  noteGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   noteGrid_->verticalHeader()->setDefaultSectionSize(14);
   noteGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
   noteGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
