@@ -1,7 +1,8 @@
 // The channel settings window of the real program on an X server, opened by a click on a
 // channel's name and used with the mouse and keys: what each control stores is read back
-// from the saved loop (tamborix-cli info), an effect change from its render, the files it
-// loads from the saved channels, favourites from the settings file after a restart.
+// from the saved loop (tamborix-cli info), the MIDI it sends from a JACK port of the test's
+// own, an effect change from its render, the files it loads from the saved channels,
+// favourites from the settings file after a restart.
 #include <QSettings>
 #include <algorithm>
 #include <filesystem>
