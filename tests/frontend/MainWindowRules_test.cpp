@@ -80,7 +80,7 @@ TEST(MainWindowRules, SettingsUseTheirSectionAndValueNames) {
                   {"TX SETTINGS/Use WAV only", "0"}, {"TX SETTINGS/Minimized", "0"},
                   {"TX SETTINGS/WindowX", "0x20"},   {"TX SETTINGS/WindowY", "40"},
                   {"TX SETTINGS/Buffer Length", "8820"}, {"TX SETTINGS/Ahead Length", "99999"},
-                  {"TX SETTINGS/Style", "bad"}};
+                  {"TX SETTINGS/Style", "bad"},      {"TX SETTINGS/Bank Select Method", "1"}};
   TMainWindowSettings s;
   s.Load(store);
   EXPECT_EQ(s.scopeStyle, 2);
@@ -92,11 +92,13 @@ TEST(MainWindowRules, SettingsUseTheirSectionAndValueNames) {
   EXPECT_EQ(s.bufferLength, 8820);
   EXPECT_EQ(s.aheadLength, 8820);  // never more than the buffer
   EXPECT_EQ(s.style, -1);
+  EXPECT_EQ(s.bankSelectMethod, 1);
 
   TMemorySettingsStore written;
   s.Save(written);
   for (const char* name : {"Scope Style", "Scope Enabled", "Use WAV only", "Minimized", "WindowX", "WindowY",
-                           "Buffer Length", "Ahead Length", "Easy Move", "Sync to Input", "DS Driver"})
+                           "Buffer Length", "Ahead Length", "Easy Move", "Sync to Input", "DS Driver",
+                           "Bank Select Method"})
     EXPECT_TRUE(written.values.count(std::string("TX SETTINGS/") + name)) << name;
   EXPECT_EQ(written.values["TX SETTINGS/Scope Style"], "2");
   EXPECT_EQ(written.values["TX SETTINGS/Use WAV only"], "0");

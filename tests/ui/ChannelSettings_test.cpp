@@ -278,7 +278,11 @@ TEST_F(SettingsFixture, LoadingThreeFilesFromTheLastChannelAddsTwo) {
 TEST(SampleOpenDialogFilters, PairsBecomeQtFilters) {
   EXPECT_EQ(TSampleOpenDialog::QtFilters("Audio files|*.wav;*.aiff|wave file (*.wav)|*.wav"),
             (QStringList{"Audio files (*.wav *.aiff)", "wave file (*.wav)"}));
-  EXPECT_EQ(TSampleOpenDialog::SampleFilters(), QStringList{"wave file (*.wav)"});
+  // Every format the program reads first, then wave files alone.
+  const QStringList filters = TSampleOpenDialog::SampleFilters();
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_TRUE(filters[0].startsWith("Audio files (*.wav *.flac")) << filters[0].toStdString();
+  EXPECT_EQ(filters[1], "wave file (*.wav)");
 }
 
 TEST_F(SettingsFixture, FavouritesPersistInTheSettingsStore) {
@@ -362,6 +366,16 @@ TEST_F(SettingsFixture, NameButtonsOpenItAndFollowIt) {
   QTest::mouseClick(name(3), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));  // up again: the window goes
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(name(3)->Down());
+
+  // The window's own caption shows its title; its close box hides it and releases the button.
+  song.SetChannelName(1, "Kick");
+  QTest::mouseClick(name(1), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_EQ(Find<QLabel>("ToolCaptionLabel")->text(), "Kick - Channel settings");
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  QTest::mouseClick(Find<QWidget>("ToolCloseBtn"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(name(1)->Down());
 }
 
 // The keyboard sets the middle note and plays the sample; the scope and Enter preview it;

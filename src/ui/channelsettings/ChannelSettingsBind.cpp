@@ -336,6 +336,8 @@ void TChannelSettingsWindow::BindMixPage() {
 
 bool TChannelSettingsWindow::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
+    // An open menu (the stretch, pan and volume menus) keeps its keys: Enter chooses there.
+    if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     if ((key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) && ChannelSwitchKeysAllowed()) {
       SwitchChannel(key->key() == Qt::Key_PageUp ? -1 : +1);
@@ -376,7 +378,9 @@ bool TChannelSettingsWindow::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease) scopePressed_ = false;
     return false;
   }
-  if (watched == delaySlider_ && e->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+  // The knob of the slider is a child of it: a right press there resets too.
+  const bool onDelaySlider = watched == delaySlider_ || delaySlider_->isAncestorOf(qobject_cast<QWidget*>(watched));
+  if (onDelaySlider && e->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
     delaySlider_->SetPosition(48);
     engine_.Song().Channel(channel_).delayTime = 48;
     Edited();

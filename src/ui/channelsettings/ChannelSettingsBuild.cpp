@@ -24,6 +24,7 @@
 #include "ui/controls/Slider.h"
 #include "ui/controls/UiHelpers.h"
 #include "ui/controls/WaveScope.h"
+#include "ui/skin/ToolCaption.h"
 
 namespace {
 QLabel* SmallLabel(const QString& text, QWidget* parent) {
@@ -36,17 +37,21 @@ QLabel* SmallLabel(const QString& text, QWidget* parent) {
 }  // namespace
 
 TChannelSettingsWindow::TChannelSettingsWindow(TEngine& engine, TSettingsStore& settings, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       engine_(engine),
       settings_(settings) {
   setObjectName("SettingsForm");
   setWindowTitle(kChannelSettingsTitle);
-  setFixedSize(kClientWidth, kClientHeight);
+  // Like the program's other windows it wears its own small caption, not the system's.
+  setFixedSize(kClientWidth, TToolCaption::kHeight + kClientHeight);
+  new TToolCaption(this);
+  client_ = new QWidget(this);
+  client_->setGeometry(0, TToolCaption::kHeight, kClientWidth, kClientHeight);
   QFont f = font();
   f.setPixelSize(11);
   setFont(f);
   BuildHead();
-  pages_ = new QTabWidget(this);
+  pages_ = new QTabWidget(client_);
   pages_->setObjectName("SettingsPageControl");
   pages_->setGeometry(0, kClientHeight - 292, kClientWidth, 292);
   pages_->setStyleSheet("QTabBar::tab { height: 16px; padding: 0 5px; font-size: 9px; }"
@@ -93,27 +98,27 @@ TNumberBox* TChannelSettingsWindow::NewPicker(QWidget* parent, const char* name,
 }
 
 void TChannelSettingsWindow::BuildHead() {
-  nameEdit_ = new QLineEdit(this);
+  nameEdit_ = new QLineEdit(client_);
   nameEdit_->setObjectName("NameEDit");
   nameEdit_->setGeometry(7, 8, 79, 21);
   nameEdit_->setMaxLength(20);
-  colourSample_ = new QWidget(this);
+  colourSample_ = new QWidget(client_);
   colourSample_->setObjectName("ColorSample");
   colourSample_->setGeometry(91, 8, 17, 21);
   colourSample_->setCursor(Qt::PointingHandCursor);
   colourSample_->setAutoFillBackground(true);
   SetHint(colourSample_, "|Channel color");
-  panWheel_ = NewKnob(this, "PanWheel", 127, 32, "Pan");
+  panWheel_ = NewKnob(client_, "PanWheel", 127, 32, "Pan");
   panWheel_->move(121, 11);
-  volWheel_ = NewKnob(this, "VolWheel", 127, 32, "Volume");
+  volWheel_ = NewKnob(client_, "VolWheel", 127, 32, "Volume");
   volWheel_->move(147, 11);
-  panMenu_ = new QMenu(this);
+  panMenu_ = new QMenu(client_);
   panMenu_->setObjectName("PanMenu");
-  volMenu_ = new QMenu(this);
+  volMenu_ = new QMenu(client_);
   volMenu_->setObjectName("VolMenu");
   panWheel_->SetPopupMenu(panMenu_);
   volWheel_->SetPopupMenu(volMenu_);
-  muteBox_ = new QCheckBox("Muted", this);
+  muteBox_ = new QCheckBox("Muted", client_);
   muteBox_->setObjectName("MuteBox");
   muteBox_->setLayoutDirection(Qt::RightToLeft);  // text on the left
   muteBox_->setGeometry(172, 10, kClientWidth - 174, 24);
@@ -152,6 +157,8 @@ QWidget* TChannelSettingsWindow::BuildMidiPage() {
   noteGrid_->verticalHeader()->hide();
   noteGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   noteGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The 16 rows do not fit: a scroll bar that is always there keeps the eighth column in view.
+  noteGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   noteGrid_->verticalHeader()->setDefaultSectionSize(14);
   noteGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
   noteGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);

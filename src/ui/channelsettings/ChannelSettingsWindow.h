@@ -129,6 +129,7 @@ class TChannelSettingsWindow : public QWidget {
   QPoint scopePress_;
   bool scopePressed_ = false;
 
+  QWidget* client_ = nullptr;  // everything below the caption
   // Head
   QLineEdit* nameEdit_ = nullptr;
   QWidget* colourSample_ = nullptr;

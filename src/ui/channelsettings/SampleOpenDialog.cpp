@@ -12,6 +12,7 @@
 #include "engine/SampleLoader.h"
 #include "base/SettingsStore.h"
 #include "frontend/ChannelSettingsRules.h"
+#include "frontend/SampleTexts.h"
 #include "ui/controls/UiHelpers.h"
 
 namespace {
@@ -28,7 +29,7 @@ QStringList TSampleOpenDialog::QtFilters(const QString& pairs) {
   return filters;
 }
 
-QStringList TSampleOpenDialog::SampleFilters() { return QtFilters("wave file (*.wav)|*.wav"); }
+QStringList TSampleOpenDialog::SampleFilters() { return QtFilters(QString::fromStdString(SampleFileFilter())); }
 
 TSampleOpenDialog::TSampleOpenDialog(TSampleLoader& samples, TFavouriteFolders& favourites, TSettingsStore& store,
                                      QWidget* parent)

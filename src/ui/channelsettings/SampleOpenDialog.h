@@ -19,8 +19,7 @@ class TSampleOpenDialog : public QFileDialog {
 
   QComboBox* FavouritesBox() const { return favouritesBox_; }
   QToolButton* SetFavouriteButton() const { return setFavourite_; }
-  // The dialog's filter list, from "description|patterns" pairs joined by "|"
-  // ("wave file (*.wav)|*.wav").
+  // The dialog's filter list: every sound format the program reads, then "wave file (*.wav)".
   static QStringList SampleFilters();
   // "Audio files|*.wav;*.aiff|wave file (*.wav)|*.wav" -> {"Audio files (*.wav *.aiff)", "wave file (*.wav)"}
   static QStringList QtFilters(const QString& pairs);
