@@ -57,17 +57,8 @@ if [ -n "$sanitize" ]; then
   exit $?
 fi
 
-export JACK_DEFAULT_SERVER="tamborix-test-$$" JACK_NO_START_SERVER=1
-if jack_lsp >/dev/null 2>&1; then
-  echo "a JACK server named $JACK_DEFAULT_SERVER already answers" >&2; exit 1
-fi
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 128 >"$build/jackd.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 1 250); do
-  jack_lsp >/dev/null 2>&1 && break
-  sleep 0.02
-done
-jack_lsp >/dev/null 2>&1 || { echo "the JACK dummy server did not start; see $build/jackd.log" >&2; exit 1; }
+. "$(dirname "$0")/jack-dummy.sh"
+start_jack_dummy "$build/jackd.log" || exit 1
 
 # The X server picks a free display number itself and writes it once it accepts clients.
 display_file="$XDG_RUNTIME_DIR/xvfb-display"

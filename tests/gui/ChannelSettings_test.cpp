@@ -318,7 +318,9 @@ void ChannelSettingsMidi::Attempt() {
   TJackMidiProbeIn probe("channel-settings-probe");
   std::optional<int> output;
   ASSERT_TRUE(WaitFor([&] { return (output = MidiOutputSetting("channel-settings-probe")).has_value(); }, 5s));
-  Start("Bank Select Method=" + std::to_string(GetParam()) + "\nOutput Device=" + std::to_string(*output) + "\n");
+  // The window opens on its MIDI page ("Settings sheet" 0), where patch and bank are.
+  Start("Bank Select Method=" + std::to_string(GetParam()) + "\nOutput Device=" + std::to_string(*output) +
+        "\nSettings sheet=0\n");
   // Loading a loop sends each channel's set-up (the demo loop's first, at start-up); ours
   // ends with the Snare's bank 5, program 10 and pan 20.
   const auto received = [&] {
