@@ -17,8 +17,8 @@ constexpr int kSlideMs = 450;
 constexpr int kPictureWidth = 400;
 
 const char kLicence[] =
-    "Tamborix is free software, released under the MIT licence: you may use, copy, change and "
-    "share it. It comes with no warranty of any kind.";
+    "Copyright \u00A9 2026 the Tamborix developers. The licence terms are those that came with "
+    "your copy; the program comes with no warranty of any kind.";
 
 QString CreditRow(const TLibraryCredit& c) {
   return QString("<tr><td><b>%1</b>&nbsp;%2</td><td>%3</td><td><i>%4</i></td></tr>")
