@@ -50,17 +50,18 @@ struct MainWindowOnX : ::testing::Test {
   void WriteLoop() { played::WriteNoiseLoop(loop, 2); }
 
   // Settings of a first run, with the sound going to the given output (or nowhere).
-  void WriteSettings(std::optional<int> output) {
+  void WriteSettings(std::optional<int> output, const std::string& extra = "") {
     fs::create_directories(app.Folder() / "config" / "Tamborix");
     std::ofstream ini(app.Folder() / "config" / "Tamborix" / "Tamborix.conf");
     ini << "[TX SETTINGS]\n"
         << "Splash Screen=0\n"
-        << "DS Driver=" << (output ? *output : 99) << "\n";
+        << "DS Driver=" << (output ? *output : 99) << "\n"
+        << extra;
   }
 
   // Starts the program on the test loop and waits until its window shows the loop.
-  void Start(std::optional<int> output = std::nullopt) {
-    WriteSettings(output);
+  void Start(std::optional<int> output = std::nullopt, const std::string& extraSettings = "") {
+    WriteSettings(output, extraSettings);
     ASSERT_TRUE(app.Start({loop.string(), "/NoSplash"}));
     window = app.WaitForWindow("^Tamborix");
     ASSERT_TRUE(window) << app.Log();
@@ -266,6 +267,27 @@ struct MainWindowPlaying : MainWindowOnX {
     return std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; });
   }
 };
+
+TEST_F(MainWindowPlaying, AutoCloseLetsTheOutputGoWhileAnotherProgramHasTheFocus) {
+  Start(output, "Close DS=1\n");
+  const auto portsOpen = [] {
+    const auto [ok, ports] = xdriver::Capture("jack_lsp");
+    return ok && ports.find("Tamborix:outport 0") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitFor(portsOpen, 5s)) << app.Log();
+  const TBackground other("xmessage -title Elsewhere -geometry +700+500 elsewhere");
+  ASSERT_TRUE(other);
+  std::optional<unsigned long> otherId;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto [ok, id] = xdriver::Capture("xdotool search --onlyvisible --name '^Elsewhere$'");
+    if (ok && !id.empty()) otherId = std::stoul(id);
+    return otherId.has_value();
+  }, 5s));
+  ASSERT_TRUE(xdriver::Run("xdotool windowfocus --sync " + std::to_string(*otherId)));
+  EXPECT_TRUE(WaitFor([&] { return !portsOpen(); }, 5s)) << "the output stayed open without the focus";
+  ASSERT_TRUE(window.Focus());
+  EXPECT_TRUE(WaitFor(portsOpen, 5s)) << "the output did not come back with the focus\n" << app.Log();
+}
 
 TEST_F(MainWindowPlaying, SpacePlaysTheRenderedSoundAndSpaceAgainStops) {
   ASSERT_TRUE(xdriver::Run(Quote(AppDir() + "/tamborix-cli") + " render --pattern --remainder cut " + Quote(loop.string()) +

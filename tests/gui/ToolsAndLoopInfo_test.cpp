@@ -21,23 +21,6 @@ namespace at {
 constexpr int kToolsMenuX = 248, kToolsMenuY = 35;
 }  // namespace at
 
-// A helper program run in the background for the length of a test (the clipboard's owner,
-// a stand-in for the companion's window).
-class TBackground {
- public:
-  explicit TBackground(const std::string& command) {
-    const auto [ok, pid] = Capture(command + " >/dev/null 2>&1 & echo $!");
-    pid_ = ok ? static_cast<pid_t>(std::atoi(pid.c_str())) : 0;
-  }
-  ~TBackground() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-  }
-  explicit operator bool() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = 0;
-};
-
 struct ToolsAndLoopInfoOnX : ::testing::Test {
   TAppRun app;
   fs::path loop;

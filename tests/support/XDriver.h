@@ -115,6 +115,23 @@ inline int StepMask(const nlohmann::json& info, int channel, int pattern) {
   return 0;
 }
 
+// A helper program run in the background for the length of a test (a clipboard's owner,
+// another program's window).
+class TBackground {
+ public:
+  explicit TBackground(const std::string& command) {
+    const auto [ok, pid] = Capture(command + " >/dev/null 2>&1 & echo $!");
+    pid_ = ok ? static_cast<pid_t>(std::atoi(pid.c_str())) : 0;
+  }
+  ~TBackground() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  explicit operator bool() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
 // The JACK output's index in the program's list of sound outputs, when there is one.
 inline std::optional<int> JackOutputIndex() {
   const auto [ok, text] = Capture(Quote(AppDir() + "/tamborix-cli") + " devices");

@@ -132,6 +132,7 @@ class TMainWindow : public QWidget {
   // Menus (MainWindowMenu.cpp).
   void BuildMenu();
   void NotAvailable(const QString& what);
+  void FollowApplicationFocus();
   void RebuildRecentMenu();
   void ShowClockMode();
   void ExportMidiToClipboard(bool wholeSong);
@@ -216,6 +217,7 @@ class TMainWindow : public QWidget {
   int restoreHeight_ = 0;
   bool firstActivation_ = true;
   bool closing_ = false;
+  bool outputShutForFocus_ = false;  // let go while another program had the focus
   int iconClicks_ = 0;
   static constexpr int kNoDrag = 0x7FFFFFFF;
   QPoint dragOrigin_{kNoDrag, 0};

@@ -109,17 +109,22 @@ void TMainWindow::StartDevices() {
 
 void TMainWindow::StartTimers() {
   remote_->StartScopeTimer();
-  // "Auto close DirectSound": the sound device is let go while another program has the focus.
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this, shut = false](Qt::ApplicationState state) mutable {
-    if (!stored_.closeDS || closing_ || !options_.openAudio) return;
-    if (state == Qt::ApplicationActive && shut) {
-      engine_->Output().ReopenOutput();
-      shut = false;
-    } else if (state != Qt::ApplicationActive && !shut) {
-      engine_->Output().ShutOutput();
-      shut = true;
-    }
-  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { FollowApplicationFocus(); });
+}
+
+// "Auto close sound output": the sound device is let go while another program has the
+// focus. Never while a render runs: it holds the song lock and waits for this thread, and
+// shutting the output takes that lock. The render's end calls this again.
+void TMainWindow::FollowApplicationFocus() {
+  if (!options_.openAudio || closing_ || engine_->Renderer().Running()) return;
+  const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  if (active && outputShutForFocus_) {
+    engine_->Output().ReopenOutput();
+    outputShutForFocus_ = false;
+  } else if (!active && !outputShutForFocus_ && stored_.closeDS) {
+    engine_->Output().ShutOutput();
+    outputShutForFocus_ = true;
+  }
 }
 
 void TMainWindow::FirstActivation() {

@@ -196,6 +196,7 @@ void TMainWindow::ExportMidiFile() {
   const std::string error = WriteMidiFile(*name, image);
   unsetCursor();
   if (!error.empty()) dialogs_.ShowError(error);
+  FollowApplicationFocus();  // the focus may have gone while it rendered
 }
 
 void TMainWindow::ExportMidiToClipboard(bool wholeSong) { ::ExportMidiToClipboard(*engine_, wholeSong); }
