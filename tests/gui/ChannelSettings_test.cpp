@@ -46,28 +46,23 @@ constexpr const char* kNames[] = {"Kick", "Snare", "Hat", "Tom"};
 
 // Four named channels; Kick plays a.wav on every fourth step with the given first effect,
 // Snare (b.wav) has a MIDI set-up of its own.
-bool WriteLoop(const fs::path& path, int firstEffect = 128) {
-  TRecordingHost host;
-  TScriptedDialogs dialogs;
-  TEngine engine(host, dialogs);
-  engine.CreateInitialSong();
-  TLoopDocument document(engine);
-  document.hooks.loadSample = nullptr;
-  TSong& song = engine.Song();
-  for (int c = 0; c < 4; ++c) song.SetChannelName(c, kNames[c]);
-  TChannel& kick = song.Channel(0);
-  kick.sampleFileName = "a.wav";
-  kick.feedback = firstEffect;
-  TChannel& snare = song.Channel(1);
-  snare.sampleFileName = "b.wav";
-  snare.pan = 20;
-  snare.midiBank = 5;
-  snare.midiProgram = 10;
-  snare.delayTime = 100;
-  for (int s : {0, 4, 8, 12}) song.SetStep(0, 1, s, 1);
-  engine.Sequencer().SetTempo(120);
-  song.StoreEditedPattern(1);
-  return document.WriteLoopFile(path.string());
+void WriteLoop(const fs::path& path, int firstEffect = 128) {
+  played::WriteLoopMadeBy(path, [&](TEngine& engine) {
+    TSong& song = engine.Song();
+    for (int c = 0; c < 4; ++c) song.SetChannelName(c, kNames[c]);
+    TChannel& kick = song.Channel(0);
+    kick.sampleFileName = "a.wav";
+    kick.feedback = firstEffect;
+    TChannel& snare = song.Channel(1);
+    snare.sampleFileName = "b.wav";
+    snare.pan = 20;
+    snare.midiBank = 5;
+    snare.midiProgram = 10;
+    snare.delayTime = 100;
+    for (int s : {0, 4, 8, 12}) song.SetStep(0, 1, s, 1);
+    engine.Sequencer().SetTempo(120);
+    song.StoreEditedPattern(1);
+  });
 }
 
 // Text typed key by key into a window, as xdotool spells it out.
@@ -87,7 +82,7 @@ struct ChannelSettingsOnX : ::testing::Test {
     loop = app.Folder() / "kit.txp";
     played::WriteNoise(app.Folder() / "a.wav", 6000, 1, 9000);
     played::WriteNoise(app.Folder() / "b.wav", 2000, 2, 7000);
-    ASSERT_TRUE(WriteLoop(loop));
+    ASSERT_NO_FATAL_FAILURE(WriteLoop(loop));
   }
 
   // A first run's settings with the main window at (20, 20) and the settings window at
@@ -265,7 +260,7 @@ TEST_F(ChannelSettingsOnX, AnEffectKnobBakesTheSampleAgain) {
   EXPECT_GT(after.size(), 44u + 16u * 5512u * 4u);  // a pattern of 16 steps at 120 BPM
   EXPECT_NE(after, before);
   const fs::path reference = app.Folder() / "reference.txp";
-  ASSERT_TRUE(WriteLoop(reference, 152));
+  ASSERT_NO_FATAL_FAILURE(WriteLoop(reference, 152));
   EXPECT_TRUE(Render(reference) == after) << "the saved loop renders differently from one made with 152";
 }
 
@@ -292,16 +287,8 @@ struct ChannelSettingsMidi : ChannelSettingsOnX, ::testing::WithParamInterface<i
 // The index of the program's MIDI output that carries the name, as "Output Device" counts
 // (the program's own port is -1).
 std::optional<int> MidiOutputSetting(const std::string& name) {
-  const auto [ok, text] = Capture(Quote(AppDir() + "/tamborix-cli") + " devices");
-  std::istringstream lines(text);
-  std::string line;
-  bool midi = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind("MIDI outputs", 0) == 0) midi = true;
-    else if (!line.empty() && line[0] != ' ') midi = false;
-    else if (midi && line.find(name) != std::string::npos) return std::atoi(line.c_str()) - 1;
-  }
-  return std::nullopt;
+  const auto index = DeviceListIndex("MIDI outputs", name);
+  return index ? std::optional<int>(*index - 1) : std::nullopt;
 }
 
 TEST_P(ChannelSettingsMidi, PatchBankAndPanSendTheirMessagesInOrder) {

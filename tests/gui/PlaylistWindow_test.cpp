@@ -27,7 +27,7 @@ struct PlaylistOnX : ::testing::Test {
     loop = app.Folder() / "song.txp";
     played::WriteNoise(app.Folder() / "a.wav", 3000, 1, 9000);
     played::WriteNoise(app.Folder() / "b.wav", 2000, 2, 7000);
-    ASSERT_TRUE(WriteLoop(loop, {}, 0));
+    ASSERT_NO_FATAL_FAILURE(WriteLoop(loop, {}, 0));
     fs::create_directories(app.Folder() / "config" / "Tamborix");
     std::ofstream ini(app.Folder() / "config" / "Tamborix" / "Tamborix.conf");
     // Room left of the main window for the playlist that "Auto arrange" puts there.
@@ -35,22 +35,17 @@ struct PlaylistOnX : ::testing::Test {
   }
 
   // Pattern 1 plays a.wav, pattern 2 b.wav, at 120 BPM; bars as given.
-  bool WriteLoop(const fs::path& path, const std::vector<std::pair<int, int>>& barPatterns, int loopBackRow) {
-    TRecordingHost host;
-    TScriptedDialogs dialogs;
-    TEngine engine(host, dialogs);
-    engine.CreateInitialSong();
-    TLoopDocument document(engine);
-    document.hooks.loadSample = nullptr;
-    TSong& song = engine.Song();
-    song.Channel(0).sampleFileName = "a.wav";
-    song.Channel(1).sampleFileName = "b.wav";
-    for (int s : {0, 4, 8, 12}) song.SetStep(0, 1, s, 1);
-    for (int s : {2, 6, 10, 14}) song.SetStep(1, 2, s, 1);
-    engine.Sequencer().SetTempo(120);
-    for (const auto& [bar, pattern] : barPatterns) engine.Playlist().SetPlaylistCell(pattern, bar + 1, true);
-    engine.Playlist().SetLoopBackRow(loopBackRow);
-    return document.WriteLoopFile(path.string());
+  void WriteLoop(const fs::path& path, const std::vector<std::pair<int, int>>& barPatterns, int loopBackRow) {
+    played::WriteLoopMadeBy(path, [&](TEngine& engine) {
+      TSong& song = engine.Song();
+      song.Channel(0).sampleFileName = "a.wav";
+      song.Channel(1).sampleFileName = "b.wav";
+      for (int s : {0, 4, 8, 12}) song.SetStep(0, 1, s, 1);
+      for (int s : {2, 6, 10, 14}) song.SetStep(1, 2, s, 1);
+      engine.Sequencer().SetTempo(120);
+      for (const auto& [bar, pattern] : barPatterns) engine.Playlist().SetPlaylistCell(pattern, bar + 1, true);
+      engine.Playlist().SetLoopBackRow(loopBackRow);
+    });
   }
 
   std::vector<char> RenderSong(const fs::path& source) {
@@ -103,7 +98,7 @@ TEST_F(PlaylistOnX, ClicksArrangeTheSongThatIsSavedAndRendered) {
   EXPECT_EQ(info.at("songLength"), 4);
 
   const fs::path reference = app.Folder() / "reference.txp";
-  ASSERT_TRUE(WriteLoop(reference, {{0, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {4, 1}}, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteLoop(reference, {{0, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {4, 1}}, 1));
   const std::vector<char> rendered = RenderSong(loop);
   EXPECT_GT(rendered.size(), 44u + 5u * 16u * 5512u * 4u);  // five bars of 16 steps at 120 BPM
   EXPECT_TRUE(rendered == RenderSong(reference)) << "the saved song renders differently from the reference";

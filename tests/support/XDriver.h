@@ -132,20 +132,24 @@ class TBackground {
   pid_t pid_ = 0;
 };
 
-// The JACK output's index in the program's list of sound outputs, when there is one.
-inline std::optional<int> JackOutputIndex() {
+// The index of the first entry naming `name` in one list of `tamborix-cli devices`
+// ("Audio outputs", "MIDI outputs", ...), when there is one.
+inline std::optional<int> DeviceListIndex(const std::string& list, const std::string& name) {
   const auto [ok, text] = Capture(Quote(AppDir() + "/tamborix-cli") + " devices");
   if (!ok) return std::nullopt;
   std::istringstream lines(text);
   std::string line;
-  bool audio = false;
+  bool inList = false;
   while (std::getline(lines, line)) {
-    if (line.rfind("Audio outputs", 0) == 0) audio = true;
-    else if (!line.empty() && line[0] != ' ') audio = false;
-    else if (audio && line.find("Jack") != std::string::npos) return std::atoi(line.c_str());
+    if (line.rfind(list, 0) == 0) inList = true;
+    else if (!line.empty() && line[0] != ' ') inList = false;
+    else if (inList && line.find(name) != std::string::npos) return std::atoi(line.c_str());
   }
   return std::nullopt;
 }
+
+// The JACK output's index in the program's list of sound outputs, when there is one.
+inline std::optional<int> JackOutputIndex() { return DeviceListIndex("Audio outputs", "Jack"); }
 
 // Xlib calls, kept out of this header: Xlib's macros clash with other headers.
 bool SendDeleteWindow(unsigned long window);
