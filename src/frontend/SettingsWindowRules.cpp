@@ -44,3 +44,13 @@ bool NoOutputChosen(TEngine& engine) {
   const int midiNone = engine.MidiOut().DeviceCount() + 1;  // the program's own port comes first
   return engine.Output().NoneSelected() && engine.Sequencer().MidiOutputSelection() >= midiNone;
 }
+
+const char* SettingsHelpSection(int page) {
+  switch (page) {
+    case SettingsMidiPage: return "settings-midi";
+    case SettingsWavPage: return "settings-wav";
+    case SettingsGeneralPage: return "settings-general";
+    case SettingsPluginsPage: return "settings-plugins";
+    default: return "settings";
+  }
+}

@@ -8,6 +8,9 @@
 // The window's pages, in the order of its tabs (F5..F8 open them).
 enum TSettingsPage : int { SettingsMidiPage = 0, SettingsWavPage = 1, SettingsGeneralPage = 2, SettingsPluginsPage = 3 };
 
+// The section of the manual (help/index.html) about a page: F1 opens it there.
+const char* SettingsHelpSection(int page);
+
 inline constexpr const char* kNoneEntry = "-none-";
 inline constexpr int kMixSliderMaxMs = 300;
 // Shown when the window closes while neither a sound output nor a MIDI output is chosen.

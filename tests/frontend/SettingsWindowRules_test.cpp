@@ -3,6 +3,10 @@
 // settings window's stored page.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+
 #include "frontend/MainWindowRules.h"
 #include "frontend/SettingsWindowRules.h"
 #include "model/SongModel.h"
@@ -109,6 +113,25 @@ TEST(SettingsWindowRules, ChannelSettingsPageIsStoredAsMidiOrNot) {
   EXPECT_EQ(ChannelSheetPage(0), 0);
   EXPECT_EQ(ChannelSheetPage(1), 1);
   EXPECT_EQ(ChannelSheetPage(-3), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsWindowRules, EveryPageHasItsSectionInTheManual) {
+  std::ifstream file(std::string(TAMBORIX_SOURCE_DIR) + "/data/help/index.html");
+  ASSERT_TRUE(file) << "the manual is missing";
+  std::ostringstream text;
+  text << file.rdbuf();
+  const std::string manual = text.str();
+  std::set<std::string> sections;
+  for (int page : {SettingsMidiPage, SettingsWavPage, SettingsGeneralPage, SettingsPluginsPage}) {
+    const std::string id = SettingsHelpSection(page);
+    sections.insert(id);
+    EXPECT_NE(manual.find("id=\"" + id + "\""), std::string::npos) << id;
+  }
+  EXPECT_EQ(sections.size(), 4u) << "two pages share a section";
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ class TSettingsWindow : public TSettingsSideWindow {
   void BindWavPage();
   void BindGeneralPage();
   void BindPluginsPage();
+  void BindHelpKey();
   void SoundOutputChanged(int index);
   void BufferSliderChanged();
   void AheadSliderChanged();

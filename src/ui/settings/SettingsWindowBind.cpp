@@ -4,9 +4,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 
 #include "engine/Engine.h"
 #include "ui/controls/Slider.h"
@@ -116,5 +121,16 @@ void TSettingsWindow::BindPluginsPage() {
     else
       engine_.UsePlugin(on);  // the library was not loaded at start-up: try it now
     if (host_.options) host_.options->usePlugin = on;
+  });
+}
+
+void TSettingsWindow::BindHelpKey() {
+  // F1: the manual, at the section about the page in front.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::WindowShortcut);
+  connect(help, &QShortcut::activated, this, [this] {
+    QUrl manual = QUrl::fromLocalFile(QDir(host_.appFolder).filePath("help/index.html"));
+    manual.setFragment(SettingsHelpSection(pages_->currentIndex()));
+    QDesktopServices::openUrl(manual);
   });
 }

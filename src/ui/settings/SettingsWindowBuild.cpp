@@ -60,6 +60,7 @@ TSettingsWindow::TSettingsWindow(const TSideWindowHost& host)
   BindWavPage();
   BindGeneralPage();
   BindPluginsPage();
+  BindHelpKey();
   // Filled when shown: listing the MIDI ports before the sound output opens would take the
   // program's name on the sound server from it.
 }
