@@ -12,6 +12,7 @@
 #include "UiTestSupport.h"
 #include "base/SettingsStore.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/SplashWindow.h"
 #include "ui/dialogs/TipsDialog.h"
 
 namespace {
@@ -28,6 +29,16 @@ TEST(AboutWindow, SlidesInFromBeyondTheRightEdgeToTheMiddle) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return about.pos() == about.RestingPlace(); }, 3000));
   const int middle = about.x() + about.frameGeometry().width() / 2;
   EXPECT_NEAR(middle, screen.center().x(), 2);
+}
+
+TEST(SplashWindow, OpensFromTheTitlePictureAndAClickPutsItAway) {
+  EXPECT_EQ(TSplashWindow::Open(QString(TAMBORIX_SOURCE_DIR) + "/no such folder"), nullptr);
+  const auto splash = TSplashWindow::Open(QString(TAMBORIX_SOURCE_DIR) + "/data");
+  ASSERT_NE(splash, nullptr);
+  EXPECT_TRUE(splash->isVisible());
+  EXPECT_EQ(splash->size(), QSize(480, 300));
+  QTest::mouseClick(splash.get(), Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_FALSE(splash->isVisible());
 }
 
 TEST(TipsDialog, KeepsTheStartUpChoiceAndGoesOnWhereItStopped) {

@@ -67,4 +67,6 @@ void TSplashWindow::paintEvent(QPaintEvent*) {
   p.drawPixmap(0, 0, picture_);
 }
 
+void TSplashWindow::mousePressEvent(QMouseEvent*) { hide(); }
+
 void OnFirstActivation(QWidget* window, std::function<void()> then) { new TFirstActivationWatch(window, std::move(then)); }

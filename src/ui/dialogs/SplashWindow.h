@@ -1,7 +1,7 @@
 #pragma once
 // The splash window: the title picture, borderless in the middle of the screen while the
 // program starts, gone when the main window first becomes active (or any other window of
-// the program takes the focus before it).
+// the program takes the focus before it), or at a click where nothing activates windows.
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -19,6 +19,7 @@ class TSplashWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QPixmap picture_;
