@@ -71,7 +71,7 @@ TEST_P(StepWheelOnX, DragOnTheUpperWheelOfALitStepTurnsItsPan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StepWheelOnX, ::testing::ValuesIn(kWheelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------- the step editor
 

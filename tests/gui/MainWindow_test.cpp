@@ -283,7 +283,11 @@ TEST_F(MainWindowPlaying, AutoCloseLetsTheOutputGoWhileAnotherProgramHasTheFocus
     if (ok && !id.empty()) otherId = std::stoul(id);
     return otherId.has_value();
   }, 5s));
-  ASSERT_TRUE(xdriver::Run("xdotool windowfocus --sync " + std::to_string(*otherId)));
+  ASSERT_TRUE(xdriver::Run("xdotool windowfocus " + std::to_string(*otherId)));
+  ASSERT_TRUE(WaitFor([&] {
+    const auto [ok, focused] = xdriver::Capture("xdotool getwindowfocus");
+    return ok && std::strtoul(focused.c_str(), nullptr, 10) == *otherId;
+  }, 5s)) << "the other program's window did not take the focus";
   EXPECT_TRUE(WaitFor([&] { return !portsOpen(); }, 5s)) << "the output stayed open without the focus";
   ASSERT_TRUE(window.Focus());
   EXPECT_TRUE(WaitFor(portsOpen, 5s)) << "the output did not come back with the focus\n" << app.Log();

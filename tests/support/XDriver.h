@@ -135,7 +135,12 @@ class TBackground {
 // The index of the first entry naming `name` in one list of `tamborix-cli devices`
 // ("Audio outputs", "MIDI outputs", ...), when there is one.
 inline std::optional<int> DeviceListIndex(const std::string& list, const std::string& name) {
-  const auto [ok, text] = Capture(Quote(AppDir() + "/tamborix-cli") + " devices");
+  // Listing once hung for good right after the previous test's program had left the JACK
+  // server: a listing that takes too long is tried again.
+  std::pair<bool, std::string> listing;
+  for (int attempt = 0; attempt < 3 && !listing.first; ++attempt)
+    listing = Capture("timeout -k 2 20 " + Quote(AppDir() + "/tamborix-cli") + " devices");
+  const auto& [ok, text] = listing;
   if (!ok) return std::nullopt;
   std::istringstream lines(text);
   std::string line;
